@@ -1,0 +1,98 @@
+// Fortran-layout formatter: every number the system shows goes through here.
+//
+// A layout such as "(1P,I3,2I6,E10.2,TR2,E10.2,E9.1,A6,0P,F8.3)" is parsed once into a FortranLayout
+// and reused; fmt_write appends the formatted record to a caller's buffer without allocating per field.
+// A "/" in a layout starts a new line ('\n'); the record itself gets no trailing newline, the caller adds it.
+//
+// Descriptors: Iw, I0, Fw.d, F0.d, Ew.d, Ew.dEe, kP, Gw.d, Gw.dEe, G0, Aw, A, nX, TRn, /, k(...) groups,
+// quoted literals ('' is one quote). Output follows Fortran's edit rules: processing stops at the first data
+// descriptor with no item left; a value too wide for its field gives w asterisks; decimal rounding is
+// exact on the binary value, ties to even.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkor {
+
+// One item of a formatted write: a 32-bit integer, a double or a text.
+struct FmtItem {
+    enum class Kind : unsigned char { integer, real, text };
+    Kind kind;
+    std::int32_t i = 0;
+    double d = 0.0;
+    std::string_view s;
+
+    FmtItem(std::int32_t v) : kind(Kind::integer), i(v) {}
+    FmtItem(double v) : kind(Kind::real), d(v) {}
+    FmtItem(std::string_view v) : kind(Kind::text), s(v) {}
+    FmtItem(const char* v) : kind(Kind::text), s(v) {}
+    FmtItem(const std::string& v) : kind(Kind::text), s(v) {}
+};
+
+// One edit descriptor of a parsed layout (internal representation, built by fmt_parse).
+struct FmtNode {
+    enum class Op : unsigned char {
+        int_w,      // Iw / I0 (width 0)
+        fixed,      // Fw.d / F0.d (width 0)
+        expo,       // Ew.d / Ew.dEe
+        general,    // Gw.d / Gw.dEe / G0 (width 0)
+        text,       // Aw / A (width -1)
+        blanks,     // nX / TRn
+        newline,    // /
+        scale,      // kP
+        literal,    // '...'
+        group_open, // k( : count = repeat count, jump = index of matching group_close
+        group_close // ) : jump = index of matching group_open
+    };
+    Op op;
+    int width = 0;    // field width (w), or blank count, or scale factor
+    int digits = 0;   // d
+    int exp_digits = 0; // e (0 = not given)
+    int count = 1;    // repeat count of a group
+    int jump = 0;     // matching parenthesis
+    std::string literal;
+};
+
+// A layout parsed once, reused for every write.
+struct FortranLayout {
+    std::vector<FmtNode> nodes;
+    std::string source;
+};
+
+// Parses a layout in the field notation, with or without its outer parentheses.
+// A malformed layout is a programming error: it prints a message and aborts.
+FortranLayout fmt_parse(std::string_view layout);
+
+// Appends the record that `layout` makes of `items` to `out`.
+void fmt_write(std::string& out, const FortranLayout& layout, std::span<const FmtItem> items);
+
+// Appends one free-format (list-directed) line: a leading blank, integers as I12, doubles as G24.15E3,
+// texts unchanged, one blank before a text that follows a number. No item: an empty line.
+void fmt_write_free(std::string& out, std::span<const FmtItem> items);
+
+template <class... A>
+void fmt_append(std::string& out, const FortranLayout& layout, const A&... items) {
+    const FmtItem list[] = {FmtItem(items)..., FmtItem(std::int32_t{0})};
+    fmt_write(out, layout, std::span<const FmtItem>(list, sizeof...(A)));
+}
+
+template <class... A>
+std::string fmt_str(const FortranLayout& layout, const A&... items) {
+    std::string out;
+    fmt_append(out, layout, items...);
+    return out;
+}
+
+template <class... A>
+std::string fmt_free(const A&... items) {
+    const FmtItem list[] = {FmtItem(items)..., FmtItem(std::int32_t{0})};
+    std::string out;
+    fmt_write_free(out, std::span<const FmtItem>(list, sizeof...(A)));
+    return out;
+}
+
+}  // namespace velkor
