@@ -1,0 +1,368 @@
+// The by-reference exports of the kernel and tools modules, reached through dlopen, give bit for bit the
+// results of the internal routines with the limits of their own set.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fit/fit_numerics.h"
+#include "fit/fit_weights.h"
+#include "fit/kernel_limits.h"
+#include "fit/tarsel_tools.h"
+#include "fit/unsteady_kernels.h"
+#include "library_host.h"
+
+namespace velkor::lib_test {
+namespace {
+
+struct KernelSet {
+    const char* module;
+    const KernelLimits& limits;
+};
+const KernelSet kSets[] = {
+    {"tarsel_2014", tarsel_2014_limits},
+    {"tarsel_2016", tarsel_2016_limits},
+    {"tarsel_2023", tarsel_2023_limits},
+};
+
+std::string export_name(const char* module, const char* routine) {
+    return std::string(module) + "_mp_" + routine + "_";
+}
+
+// Everything a call wrote, as doubles (statuses converted exactly), compared bit for bit.
+using Outcome = std::vector<double>;
+
+::testing::AssertionResult same_bits(const Outcome& a, const Outcome& b) {
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    auto r = ::testing::AssertionFailure();
+    r << "outcomes differ:";
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        r << "\n  [" << i << "] ";
+        if (i < a.size()) r << std::hexfloat << a[i];
+        r << "  vs  ";
+        if (i < b.size()) r << std::hexfloat << b[i];
+    }
+    return r;
+}
+
+// Space-and-time series on a 3 x 3 grid of (x, t): exact form-A data, noisy data, one outlier.
+struct Series {
+    const char* name;
+    std::vector<double> phi;
+};
+const std::vector<double> kX = {1, 2, 4, 1, 2, 4, 1, 2, 4};
+const std::vector<double> kT = {1, 1, 1, 2, 2, 2, 4, 4, 4};
+
+std::vector<Series> unsteady_series() {
+    std::vector<Series> s;
+    Series exact{"exact", {}};
+    for (std::size_t i = 0; i < kX.size(); ++i) {
+        exact.phi.push_back(1.0 + 0.1 * std::pow(kX[i], 1.5) + 0.2 * std::pow(kT[i], 1.2));
+    }
+    Series outlier{"outlier", exact.phi};
+    outlier.phi[5] += 0.3;
+    s.push_back(exact);
+    s.push_back(outlier);
+    // Noisy data on which the robust wrappers settle differently under each set's limits.
+    s.push_back({"noisy", {1.4122875408463891, 1.4843177457440488, 1.9494896780094142, 1.4350595056867561,
+                           1.84836410418172, 2.386588447930023, 2.0867529345765843, 2.3268560479689677,
+                           2.7502039792362387}});
+    return s;
+}
+
+const std::array<double, 5> kStartCoef = {1.0, 0.1, 0.2, 1.5, 1.2};
+
+using FitExport = void (*)(const double*, const double*, const double*, double*, double*, double*, const int*,
+                           int*);
+using FitWExport = void (*)(const double*, const double*, const double*, const double*, double*, double*,
+                            const int*, int*);
+using RobExport = void (*)(const double*, const double*, const double*, double*, double*, const int*, int*,
+                           const int*);
+using FitInternal = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
+                             std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&);
+using FitWInternal = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
+                              std::span<const double>, std::span<const double>, std::span<double, 5>, double&,
+                              int, int&);
+using RobInternal = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
+                             std::span<const double>, std::span<double, 5>, double&, int, int&, int);
+
+struct FitKernel {
+    const char* routine;
+    FitInternal internal;
+};
+const FitKernel kFitKernels[] = {
+    {"pfitxtpq", pfitxtpq}, {"pfitx12tq", pfitx12tq}, {"pfitxpt12", pfitxpt12}, {"pfitx12t12", pfitx12t12},
+    {"pfitxt", pfitxt},     {"pfitx1t", pfitx1t},     {"pfitx2t", pfitx2t},     {"pfitx12t", pfitx12t},
+    {"pfitxt1", pfitxt1},   {"pfitxt2", pfitxt2},     {"pfitxt12", pfitxt12},
+};
+
+struct FitWKernel {
+    const char* routine;
+    FitWInternal internal;
+};
+const FitWKernel kFitWKernels[] = {
+    {"pfitxtpqw", pfitxtpqw}, {"pfitxt12qw", pfitxt12qw}, {"pfitxtp12w", pfitxtp12w}};
+
+struct RobWrapper {
+    const char* routine;
+    RobInternal internal;
+};
+const RobWrapper kRobWrappers[] = {
+    {"pfitxtrob", pfitxtrob},     {"pfitx1trob", pfitx1trob},       {"pfitx2trob", pfitx2trob},
+    {"pfitx12trob", pfitx12trob}, {"pfitxt1rob", pfitxt1rob},       {"pfitxt2rob", pfitxt2rob},
+    {"pfitxt12rob", pfitxt12rob}, {"pfitxtpqrob", pfitxtpqrob},     {"pfitx12t12rob", pfitx12t12rob},
+    {"pfitx12tqrob", pfitx12tqrob}, {"pfitxpt12rob", pfitxpt12rob},
+};
+
+Outcome outcome(const std::array<double, 5>& coef, double sd, int ier, const std::vector<double>& w = {}) {
+    Outcome o(coef.begin(), coef.end());
+    o.push_back(sd);
+    o.push_back(ier);
+    o.insert(o.end(), w.begin(), w.end());
+    return o;
+}
+
+TEST(ModuleExports, SpaceTimeFittingKernelsMatchTheInternalOnes) {
+    const LibraryHost& lib = LibraryHost::get();
+    for (const KernelSet& set : kSets) {
+        for (const Series& s : unsteady_series()) {
+            const int n = static_cast<int>(s.phi.size());
+            for (int weight_mode = 0; weight_mode <= 3; ++weight_mode) {
+                for (const FitKernel& k : kFitKernels) {
+                    SCOPED_TRACE(export_name(set.module, k.routine) + " " + s.name + " weight_mode " +
+                                 std::to_string(weight_mode));
+                    auto fn = lib.symbol<FitExport>(export_name(set.module, k.routine).c_str());
+                    ASSERT_NE(fn, nullptr);
+                    std::array<double, 5> c1 = kStartCoef, c2 = kStartCoef;
+                    std::vector<double> w1(n, -1.0), w2(n, -1.0);
+                    double sd1 = -1.0, sd2 = -1.0;
+                    int ier1 = weight_mode, ier2 = weight_mode;
+                    fn(s.phi.data(), kX.data(), kT.data(), w1.data(), c1.data(), &sd1, &n, &ier1);
+                    k.internal(set.limits, s.phi, kX, kT, w2, c2, sd2, n, ier2);
+                    EXPECT_TRUE(same_bits(outcome(c1, sd1, ier1, w1), outcome(c2, sd2, ier2, w2)));
+                }
+            }
+            // The kernels that take their weights from the caller.
+            std::vector<double> w(n);
+            for (int i = 0; i < n; ++i) w[i] = 1.0 / (kX[i] + kT[i]);
+            for (const FitWKernel& k : kFitWKernels) {
+                SCOPED_TRACE(export_name(set.module, k.routine) + " " + s.name);
+                auto fn = lib.symbol<FitWExport>(export_name(set.module, k.routine).c_str());
+                ASSERT_NE(fn, nullptr);
+                std::array<double, 5> c1 = kStartCoef, c2 = kStartCoef;
+                double sd1 = -1.0, sd2 = -1.0;
+                int ier1 = 7, ier2 = 7;
+                fn(s.phi.data(), kX.data(), kT.data(), w.data(), c1.data(), &sd1, &n, &ier1);
+                k.internal(set.limits, s.phi, kX, kT, w, c2, sd2, n, ier2);
+                EXPECT_TRUE(same_bits(outcome(c1, sd1, ier1), outcome(c2, sd2, ier2)));
+            }
+            // pfitxt5 reads the first five points.
+            {
+                SCOPED_TRACE(export_name(set.module, "pfitxt5") + " " + s.name);
+                using Fit5Export = void (*)(const double*, const double*, const double*, double*, double*, int*);
+                auto fn = lib.symbol<Fit5Export>(export_name(set.module, "pfitxt5").c_str());
+                ASSERT_NE(fn, nullptr);
+                std::array<double, 5> c1 = kStartCoef, c2 = kStartCoef;
+                std::vector<double> w1(5, -1.0), w2(5, -1.0);
+                int ier1 = 3, ier2 = 3;
+                fn(s.phi.data(), kX.data(), kT.data(), w1.data(), c1.data(), &ier1);
+                pfitxt5(set.limits, std::span(s.phi).first(5), std::span(kX).first(5), std::span(kT).first(5), w2,
+                        c2, ier2);
+                EXPECT_TRUE(same_bits(outcome(c1, 0.0, ier1, w1), outcome(c2, 0.0, ier2, w2)));
+            }
+        }
+    }
+}
+
+TEST(ModuleExports, SpaceTimeRobustWrappersMatchTheInternalOnes) {
+    const LibraryHost& lib = LibraryHost::get();
+    for (const KernelSet& set : kSets) {
+        for (const Series& s : unsteady_series()) {
+            const int n = static_cast<int>(s.phi.size());
+            for (const RobWrapper& k : kRobWrappers) {
+                auto fn = lib.symbol<RobExport>(export_name(set.module, k.routine).c_str());
+                ASSERT_NE(fn, nullptr);
+                for (int start_flag : {0, 1}) {
+                    for (int weight_mode : {2, 3}) {
+                        SCOPED_TRACE(export_name(set.module, k.routine) + " " + s.name + " start " +
+                                     std::to_string(start_flag) + " weight_mode " + std::to_string(weight_mode));
+                        std::array<double, 5> c1 = kStartCoef, c2 = kStartCoef;
+                        double sd1 = -1.0, sd2 = -1.0;
+                        int ier1 = start_flag, ier2 = start_flag;
+                        fn(s.phi.data(), kX.data(), kT.data(), c1.data(), &sd1, &n, &ier1, &weight_mode);
+                        k.internal(set.limits, s.phi, kX, kT, c2, sd2, n, ier2, weight_mode);
+                        EXPECT_TRUE(same_bits(outcome(c1, sd1, ier1), outcome(c2, sd2, ier2)));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// On the noisy series the bisquare wrapper of kind 2 ends differently under each set's refit limit, so an
+// export that ran another set's limits would show here.
+TEST(ModuleExports, EachSetRunsItsOwnLimits) {
+    const LibraryHost& lib = LibraryHost::get();
+    const Series noisy = unsteady_series()[2];
+    const int n = static_cast<int>(noisy.phi.size());
+    const int weight_mode = 3;
+    auto internal = [&](const KernelLimits& limits) {
+        std::array<double, 5> c = kStartCoef;
+        double sd = -1.0;
+        int ier = 1;
+        pfitx2trob(limits, noisy.phi, kX, kT, c, sd, n, ier, weight_mode);
+        return outcome(c, sd, ier);
+    };
+    for (const KernelSet& set : kSets) {
+        SCOPED_TRACE(set.module);
+        auto fn = lib.symbol<RobExport>(export_name(set.module, "pfitx2trob").c_str());
+        ASSERT_NE(fn, nullptr);
+        std::array<double, 5> c = kStartCoef;
+        double sd = -1.0;
+        int ier = 1;
+        fn(noisy.phi.data(), kX.data(), kT.data(), c.data(), &sd, &n, &ier, &weight_mode);
+        const Outcome exported = outcome(c, sd, ier);
+        for (const KernelSet& other : kSets) {
+            if (&other == &set) {
+                EXPECT_TRUE(same_bits(exported, internal(other.limits)));
+            } else {
+                EXPECT_FALSE(same_bits(exported, internal(other.limits))) << "same as " << other.module;
+            }
+        }
+    }
+}
+
+TEST(ModuleExports, HelpersMatchTheInternalOnes) {
+    const LibraryHost& lib = LibraryHost::get();
+    const Series outlier = unsteady_series()[1];
+    const int n = static_cast<int>(outlier.phi.size());
+    for (const KernelSet& set : kSets) {
+        SCOPED_TRACE(set.module);
+        // gauss: a 3 x 3 system stored by columns with leading dimension 4, and a singular one.
+        using GaussExport = void (*)(double*, double*, const int*, const int*, int*);
+        auto gauss_fn = lib.symbol<GaussExport>(export_name(set.module, "gauss").c_str());
+        ASSERT_NE(gauss_fn, nullptr);
+        for (const std::vector<double>& matrix :
+             {std::vector<double>{4, 1, 2, 9, 1, 5, 1, 9, 2, 1, 6, 9}, std::vector<double>{1, 2, 3, 9, 2, 4, 6, 9, 0, 1, 1, 9}}) {
+            std::vector<double> a1 = matrix, a2 = matrix, b1 = {1, 2, 3}, b2 = b1;
+            const int neq = 3, lda = 4;
+            int ier1 = -5, ier2 = -5;
+            gauss_fn(a1.data(), b1.data(), &neq, &lda, &ier1);
+            gauss(a2, b2, neq, lda, ier2);
+            Outcome o1 = a1, o2 = a2;
+            o1.insert(o1.end(), b1.begin(), b1.end());
+            o2.insert(o2.end(), b2.begin(), b2.end());
+            o1.push_back(ier1);
+            o2.push_back(ier2);
+            EXPECT_TRUE(same_bits(o1, o2));
+        }
+        // rmedian of an odd and an even count.
+        using MedianExport = void (*)(double*, const double*, const int*);
+        auto median_fn = lib.symbol<MedianExport>(export_name(set.module, "rmedian").c_str());
+        ASSERT_NE(median_fn, nullptr);
+        for (int count : {n, n - 1}) {
+            double m1 = -1.0, m2 = -1.0;
+            median_fn(&m1, outlier.phi.data(), &count);
+            rmedian(m2, outlier.phi, count);
+            EXPECT_TRUE(same_bits({m1}, {m2}));
+        }
+        // The weights, every kind; the count is the trailing argument of the exports.
+        using WeightsStdExport = void (*)(const double*, const double*, const double*, const double*, const double*,
+                                          const double*, const double*, const int*, double*, const int*);
+        using WeightsUnstdExport = void (*)(const double*, const double*, const double*, const double*, const int*,
+                                            const int*, double*, const int*);
+        auto wstd = lib.symbol<WeightsStdExport>(export_name(set.module, "calc_weights_std").c_str());
+        auto wunstd = lib.symbol<WeightsUnstdExport>(export_name(set.module, "calc_weights_unstd").c_str());
+        ASSERT_NE(wstd, nullptr);
+        ASSERT_NE(wunstd, nullptr);
+        const std::vector<double> h = {1.0, 1.5, 2.25, 3.375, 5.0625};
+        const std::vector<double> phi = {1.02, 1.05, 1.11, 1.35, 1.37};
+        const double phi0 = 1.0, alfa1 = 0.02, p1 = 1.7, alfa2 = 0.001, p2 = 2.0;
+        const std::array<double, 5> coef = {1.0, 0.1, 0.2, 1.5, 1.2};
+        for (int weight_mode = 0; weight_mode <= 3; ++weight_mode) {
+            SCOPED_TRACE(weight_mode);
+            const int hn = static_cast<int>(h.size());
+            std::vector<double> w1(hn, -1.0), w2(hn, -1.0);
+            wstd(h.data(), phi.data(), &phi0, &alfa1, &p1, &alfa2, &p2, &weight_mode, w1.data(), &hn);
+            calc_weights_std(h, phi, phi0, alfa1, p1, alfa2, p2, weight_mode, w2);
+            EXPECT_TRUE(same_bits(w1, w2));
+            for (int ifit : {0, 3, 6, 15}) {
+                std::vector<double> u1(n, -1.0), u2(n, -1.0);
+                wunstd(kX.data(), kT.data(), outlier.phi.data(), coef.data(), &ifit, &weight_mode, u1.data(), &n);
+                calc_weights_unstd(kX, kT, outlier.phi, coef, ifit, weight_mode, u2);
+                EXPECT_TRUE(same_bits(u1, u2));
+            }
+        }
+    }
+}
+
+TEST(ModuleExports, ToolsMatchTheInternalOnes) {
+    const LibraryHost& lib = LibraryHost::get();
+    using FitStdExport = double (*)(const int*, const double*, const double*, const double*, const double*);
+    using FitUnstdExport = double (*)(const int*, const double*, const double*, const double*);
+    using ErrorIterativeExport = void (*)(double*, const double*, double*, double*, const int*, const int*,
+                                          const int*, int*);
+    auto fit_std_fn = lib.symbol<FitStdExport>("tarsel_tools_mp_fit_std_");
+    auto fit_unstd_fn = lib.symbol<FitUnstdExport>("tarsel_tools_mp_fit_unstd_");
+    auto error_fn = lib.symbol<ErrorIterativeExport>("tarsel_tools_mp_error_iterative_");
+    ASSERT_NE(fit_std_fn, nullptr);
+    ASSERT_NE(fit_unstd_fn, nullptr);
+    ASSERT_NE(error_fn, nullptr);
+
+    const double phi0 = 1.25, alfa = -0.3, p = 1.37, h = 2.7;
+    for (int ifit = 0; ifit <= 3; ++ifit) {
+        EXPECT_TRUE(same_bits({fit_std_fn(&ifit, &phi0, &alfa, &p, &h)}, {fit_std(ifit, phi0, alfa, p, h)})) << ifit;
+    }
+    const std::array<double, 5> coef = {1.0, 0.1, 0.2, 1.5, 1.2};
+    const double x = 1.9, t = 3.1;
+    for (int ifit = 0; ifit <= 15; ++ifit) {
+        EXPECT_TRUE(same_bits({fit_unstd_fn(&ifit, coef.data(), &x, &t)}, {fit_unstd(ifit, coef, x, t)})) << ifit;
+    }
+
+    // Changes decaying geometrically (converging), growing (diverging), and a window outside the data.
+    std::vector<double> decay, growth;
+    for (int i = 0; i < 12; ++i) {
+        decay.push_back(1e-2 * std::pow(0.6, i) * (1.0 + 0.05 * ((i % 3) - 1)));
+        growth.push_back(1e-6 * std::pow(1.3, i));
+    }
+    const int niter = 12;
+    struct Window {
+        const std::vector<double>* dphi;
+        int iend, in1;
+    };
+    for (const Window& win : {Window{&decay, 12, 6}, Window{&growth, 10, 5}, Window{&decay, 13, 4}}) {
+        SCOPED_TRACE(win.iend);
+        double e1 = -7, p1 = -7, f1 = -7, e2 = -7, p2 = -7, f2 = -7;
+        int ier1 = -7, ier2 = -7;
+        error_fn(&e1, win.dphi->data(), &p1, &f1, &win.iend, &win.in1, &niter, &ier1);
+        error_iterative(e2, *win.dphi, p2, f2, win.iend, win.in1, niter, ier2);
+        EXPECT_TRUE(same_bits({e1, p1, f1, double(ier1)}, {e2, p2, f2, double(ier2)}));
+    }
+}
+
+// A fit kind outside the defined ones ends the host process quietly (exit status 0) after its message.
+TEST(ModuleExportsDeathTest, BadFitKindEndsTheHostQuietly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using FitStdExport = double (*)(const int*, const double*, const double*, const double*, const double*);
+    using FitUnstdExport = double (*)(const int*, const double*, const double*, const double*);
+    auto fit_std_fn = LibraryHost::get().symbol<FitStdExport>("tarsel_tools_mp_fit_std_");
+    auto fit_unstd_fn = LibraryHost::get().symbol<FitUnstdExport>("tarsel_tools_mp_fit_unstd_");
+    ASSERT_NE(fit_std_fn, nullptr);
+    ASSERT_NE(fit_unstd_fn, nullptr);
+    const double v = 1.0;
+    const std::array<double, 5> coef = {1, 1, 1, 1, 1};
+    for (int ifit : {-1, 4}) {
+        EXPECT_EXIT(fit_std_fn(&ifit, &v, &v, &v, &v), ::testing::ExitedWithCode(0), "");
+    }
+    for (int ifit : {-1, 16}) {
+        EXPECT_EXIT(fit_unstd_fn(&ifit, coef.data(), &v, &v), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+}  // namespace
+}  // namespace velkor::lib_test
