@@ -6,6 +6,7 @@
 #include "fit/fit_numerics.h"
 #include "fit/fit_weights.h"
 #include "fit/kernel_limits.h"
+#include "fit/steady_kernels.h"
 #include "fit/tarsel_tools.h"
 #include "fit/unsteady_kernels.h"
 #include "library/export_support.h"
@@ -54,6 +55,80 @@ using velkor::lib::report_flag;
         velkor::calc_weights_unstd(in_array(x, *count), in_array(t, *count), in_array(phi, *count),      \
                                    coef_array(coef), *ifit, *weight_mode, out_array(w, *count));         \
     })
+
+// Steady kernels and their robust wrappers.
+#define PARAMS_calc_ordp                                                                                   \
+    (const double* h, const double* phi, double* p, double* alfa, double* phi0, const int* nmax, const int* n, \
+     int* ier, const int* report)
+#define CALL_calc_ordp                                                                                    \
+    guarded([&] {                                                                                         \
+        velkor::calc_ordp(limits, in_array(h, *n), in_array(phi, *n), *p, *alfa, *phi0, *nmax, *n, *ier, \
+                          report_flag(report));                                                           \
+    }, ier, -1)
+
+#define PARAMS_pfitlw                                                                                     \
+    (const double* h, const double* phi, double* w, double* p, double* alfa, double* phi0, double* sd,    \
+     const int* nd, const int* n, int* ier)
+#define CALL_pfitlw                                                                                         \
+    guarded([&] {                                                                                           \
+        velkor::pfitlw(limits, in_array(h, *n), in_array(phi, *n), out_array(w, *n), *p, *alfa, *phi0, *sd, \
+                       *nd, *n, *ier);                                                                      \
+    }, ier)
+
+#define PARAMS_psumw                                                                                        \
+    (const double* h, const double* phi, const double* w, const double* p, double* alfa, double* phi0,      \
+     double* shp, double* sfhp, double* sh2p, double* sf, double* shpl, double* sfhpl, double* sh2pl,        \
+     const int* nd, const int* n)
+#define CALL_psumw                                                                                        \
+    guarded([&] {                                                                                         \
+        velkor::psumw(limits, in_array(h, *n), in_array(phi, *n), in_array(w, *n), *p, *alfa, *phi0, *shp, \
+                      *sfhp, *sh2p, *sf, *shpl, *sfhpl, *sh2pl, *nd, *n);                                  \
+    })
+
+#define PARAMS_pfitpw                                                                                       \
+    (const double* h, const double* phi, double* w, const double* p, double* alfa, double* phi0, double* sd, \
+     const int* nd, const int* n, int* ier)
+#define CALL_pfitpw                                                                                         \
+    guarded([&] {                                                                                           \
+        velkor::pfitpw(limits, in_array(h, *n), in_array(phi, *n), out_array(w, *n), *p, *alfa, *phi0, *sd, \
+                       *nd, *n, *ier);                                                                      \
+    }, ier)
+
+#define PARAMS_pfit12w                                                                                    \
+    (const double* h, const double* phi, double* w, double* s12, double* sd, double* phi0, double* alfa_1, \
+     double* alfa_2, const int* nd, const int* n, int* ier)
+#define CALL_pfit12w                                                                                         \
+    guarded([&] {                                                                                            \
+        velkor::pfit12w(limits, in_array(h, *n), in_array(phi, *n), out_array(w, *n), *s12, *sd, *phi0,      \
+                        *alfa_1, *alfa_2, *nd, *n, *ier);                                                    \
+    }, ier)
+
+#define PARAMS_pfitrob                                                                                   \
+    (const double* h, const double* phi, double* p, double* alfa, double* phi0, double* sd, const int* nd, \
+     const int* n, int* ier, const int* weight_mode)
+#define CALL_pfitrob                                                                                     \
+    guarded([&] {                                                                                        \
+        velkor::pfitrob(limits, in_array(h, *n), in_array(phi, *n), *p, *alfa, *phi0, *sd, *nd, *n, *ier, \
+                        *weight_mode);                                                                   \
+    }, ier)
+
+#define PARAMS_pfitprob                                                                                    \
+    (const double* h, const double* phi, const double* p, double* alfa, double* phi0, double* sd,           \
+     const int* nd, const int* n, int* ier, const int* weight_mode)
+#define CALL_pfitprob                                                                                     \
+    guarded([&] {                                                                                         \
+        velkor::pfitprob(limits, in_array(h, *n), in_array(phi, *n), *p, *alfa, *phi0, *sd, *nd, *n, *ier, \
+                         *weight_mode);                                                                   \
+    }, ier)
+
+#define PARAMS_pfit12rob                                                                                 \
+    (const double* h, const double* phi, double* s12, double* sd, double* phi0, double* alfa_1,           \
+     double* alfa_2, const int* nd, const int* n, int* ier, const int* weight_mode)
+#define CALL_pfit12rob                                                                                   \
+    guarded([&] {                                                                                        \
+        velkor::pfit12rob(limits, in_array(h, *n), in_array(phi, *n), *s12, *sd, *phi0, *alfa_1, *alfa_2, \
+                          *nd, *n, *ier, *weight_mode);                                                  \
+    }, ier)
 
 // Space-and-time fitting kernels: (phi, x, t, w, coef, sd, n, ier), w computed and returned or, for the
 // kernels ending in w, supplied by the caller.

@@ -11,6 +11,7 @@
 #include "fit/fit_numerics.h"
 #include "fit/fit_weights.h"
 #include "fit/kernel_limits.h"
+#include "fit/steady_kernels.h"
 #include "fit/tarsel_tools.h"
 #include "fit/unsteady_kernels.h"
 #include "library_host.h"
@@ -76,6 +77,9 @@ std::vector<Series> unsteady_series() {
 }
 
 const std::array<double, 5> kStartCoef = {1.0, 0.1, 0.2, 1.5, 1.2};
+
+// Logicals as a host passes them: true when the lowest bit is set.
+const int kTrue = 1, kAllBits = -1, kFalse = 0, kTwo = 2;
 
 using FitExport = void (*)(const double*, const double*, const double*, double*, double*, double*, const int*,
                            int*);
@@ -342,6 +346,221 @@ TEST(ModuleExports, ToolsMatchTheInternalOnes) {
         error_fn(&e1, win.dphi->data(), &p1, &f1, &win.iend, &win.in1, &niter, &ier1);
         error_iterative(e2, *win.dphi, p2, f2, win.iend, win.in1, niter, ier2);
         EXPECT_TRUE(same_bits({e1, p1, f1, double(ier1)}, {e2, p2, f2, double(ier2)}));
+    }
+}
+
+// Steady series against relative step sizes: an exact power law, noisy data on which the reweighting
+// ends differently under the 2023 pass limit, and oscillating data that no free order fits.
+struct SteadySeries {
+    const char* name;
+    std::vector<double> h;
+    std::vector<double> phi;
+};
+std::vector<SteadySeries> steady_series() {
+    const std::vector<double> h = {1, 1.5, 2.25, 3.375, 5.0625, 7.59375};
+    SteadySeries exact{"exact", h, {}};
+    for (double v : h) exact.phi.push_back(1.0 + 0.05 * std::pow(v, 1.3));
+    return {exact,
+            {"noisy", h,
+             {1.0464137312012842, 1.0828641921702902, 1.1443896728751977, 1.2418051829675265, 1.3929663992446961,
+              1.7006263482924244}},
+            {"oscillating", h, {1.0, 1.2, 0.9, 1.25, 0.85, 1.3}}};
+}
+
+using SteadyFitExport = void (*)(const double*, const double*, double*, double*, double*, double*, double*,
+                                 const int*, const int*, int*);
+using SteadyFit12Export = void (*)(const double*, const double*, double*, double*, double*, double*, double*,
+                                   double*, const int*, const int*, int*);
+using SteadyRobExport = void (*)(const double*, const double*, double*, double*, double*, double*, const int*,
+                                 const int*, int*, const int*);
+using SteadyRob12Export = void (*)(const double*, const double*, double*, double*, double*, double*, double*,
+                                   const int*, const int*, int*, const int*);
+
+// The working values a steady trial starts from: p, alfa, phi0 (alfa_1, alfa_2 for the two-term forms).
+struct SteadyStart {
+    double p = 1.3, alfa = 0.05, phi0 = 1.0, alfa_2 = 0.01;
+};
+
+TEST(ModuleExports, SteadyKernelsMatchTheInternalOnes) {
+    const LibraryHost& lib = LibraryHost::get();
+    for (const KernelSet& set : kSets) {
+        auto pfitlw_fn = lib.symbol<SteadyFitExport>(export_name(set.module, "pfitlw").c_str());
+        auto pfitpw_fn = lib.symbol<SteadyFitExport>(export_name(set.module, "pfitpw").c_str());
+        auto pfit12w_fn = lib.symbol<SteadyFit12Export>(export_name(set.module, "pfit12w").c_str());
+        auto pfitrob_fn = lib.symbol<SteadyRobExport>(export_name(set.module, "pfitrob").c_str());
+        auto pfitprob_fn = lib.symbol<SteadyRobExport>(export_name(set.module, "pfitprob").c_str());
+        auto pfit12rob_fn = lib.symbol<SteadyRob12Export>(export_name(set.module, "pfit12rob").c_str());
+        ASSERT_TRUE(pfitlw_fn && pfitpw_fn && pfit12w_fn && pfitrob_fn && pfitprob_fn && pfit12rob_fn);
+        for (const SteadySeries& s : steady_series()) {
+            const int n = static_cast<int>(s.h.size());
+            for (int weight_mode = 0; weight_mode <= 3; ++weight_mode) {
+                SCOPED_TRACE(std::string(set.module) + " " + s.name + " weight_mode " + std::to_string(weight_mode));
+                {  // pfitlw and pfitpw share the argument list
+                    for (const bool free_order : {true, false}) {
+                        SCOPED_TRACE(free_order ? "pfitlw" : "pfitpw");
+                        const SteadyFitExport fn = free_order ? pfitlw_fn : pfitpw_fn;
+                        SteadyStart a, b;
+                        std::vector<double> w1(n, -1.0), w2(n, -1.0);
+                        double sd1 = -1.0, sd2 = -1.0;
+                        int ier1 = weight_mode, ier2 = weight_mode;
+                        fn(s.h.data(), s.phi.data(), w1.data(), &a.p, &a.alfa, &a.phi0, &sd1, &n, &n, &ier1);
+                        if (free_order) {
+                            pfitlw(set.limits, s.h, s.phi, w2, b.p, b.alfa, b.phi0, sd2, n, n, ier2);
+                        } else {
+                            pfitpw(set.limits, s.h, s.phi, w2, b.p, b.alfa, b.phi0, sd2, n, n, ier2);
+                        }
+                        Outcome o1 = {a.p, a.alfa, a.phi0, sd1, double(ier1)}, o2 = {b.p, b.alfa, b.phi0, sd2, double(ier2)};
+                        o1.insert(o1.end(), w1.begin(), w1.end());
+                        o2.insert(o2.end(), w2.begin(), w2.end());
+                        EXPECT_TRUE(same_bits(o1, o2));
+                    }
+                }
+                {
+                    SteadyStart a, b;
+                    std::vector<double> w1(n, -1.0), w2(n, -1.0);
+                    double s1 = -1.0, s2 = -1.0, sd1 = -1.0, sd2 = -1.0;
+                    int ier1 = weight_mode, ier2 = weight_mode;
+                    pfit12w_fn(s.h.data(), s.phi.data(), w1.data(), &s1, &sd1, &a.phi0, &a.alfa, &a.alfa_2, &n, &n, &ier1);
+                    pfit12w(set.limits, s.h, s.phi, w2, s2, sd2, b.phi0, b.alfa, b.alfa_2, n, n, ier2);
+                    Outcome o1 = {s1, sd1, a.phi0, a.alfa, a.alfa_2, double(ier1)};
+                    Outcome o2 = {s2, sd2, b.phi0, b.alfa, b.alfa_2, double(ier2)};
+                    o1.insert(o1.end(), w1.begin(), w1.end());
+                    o2.insert(o2.end(), w2.begin(), w2.end());
+                    EXPECT_TRUE(same_bits(o1, o2)) << "pfit12w";
+                }
+                if (weight_mode < 2) continue;
+                for (int start_flag : {0, 1}) {
+                    SCOPED_TRACE("start flag " + std::to_string(start_flag));
+                    {
+                        SteadyStart a, b;
+                        double sd1 = -1.0, sd2 = -1.0;
+                        int ier1 = start_flag, ier2 = start_flag;
+                        pfitrob_fn(s.h.data(), s.phi.data(), &a.p, &a.alfa, &a.phi0, &sd1, &n, &n, &ier1, &weight_mode);
+                        pfitrob(set.limits, s.h, s.phi, b.p, b.alfa, b.phi0, sd2, n, n, ier2, weight_mode);
+                        EXPECT_TRUE(same_bits({a.p, a.alfa, a.phi0, sd1, double(ier1)},
+                                              {b.p, b.alfa, b.phi0, sd2, double(ier2)}))
+                            << "pfitrob";
+                    }
+                    {
+                        SteadyStart a, b;
+                        double sd1 = -1.0, sd2 = -1.0;
+                        int ier1 = start_flag, ier2 = start_flag;
+                        pfitprob_fn(s.h.data(), s.phi.data(), &a.p, &a.alfa, &a.phi0, &sd1, &n, &n, &ier1, &weight_mode);
+                        pfitprob(set.limits, s.h, s.phi, b.p, b.alfa, b.phi0, sd2, n, n, ier2, weight_mode);
+                        EXPECT_TRUE(same_bits({a.p, a.alfa, a.phi0, sd1, double(ier1)},
+                                              {b.p, b.alfa, b.phi0, sd2, double(ier2)}))
+                            << "pfitprob";
+                    }
+                    {
+                        SteadyStart a, b;
+                        double s1 = -1.0, s2 = -1.0, sd1 = -1.0, sd2 = -1.0;
+                        int ier1 = start_flag, ier2 = start_flag;
+                        pfit12rob_fn(s.h.data(), s.phi.data(), &s1, &sd1, &a.phi0, &a.alfa, &a.alfa_2, &n, &n, &ier1,
+                                     &weight_mode);
+                        pfit12rob(set.limits, s.h, s.phi, s2, sd2, b.phi0, b.alfa, b.alfa_2, n, n, ier2, weight_mode);
+                        EXPECT_TRUE(same_bits({s1, sd1, a.phi0, a.alfa, a.alfa_2, double(ier1)},
+                                              {s2, sd2, b.phi0, b.alfa, b.alfa_2, double(ier2)}))
+                            << "pfit12rob";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ModuleExports, SteadySumsMatchTheInternalOnes) {
+    const LibraryHost& lib = LibraryHost::get();
+    using PsumwExport = void (*)(const double*, const double*, const double*, const double*, double*, double*,
+                                 double*, double*, double*, double*, double*, double*, double*, const int*,
+                                 const int*);
+    const SteadySeries s = steady_series()[1];
+    const int n = static_cast<int>(s.h.size());
+    const std::vector<double> w(n, 1.0 / n);
+    for (const KernelSet& set : kSets) {
+        auto fn = lib.symbol<PsumwExport>(export_name(set.module, "psumw").c_str());
+        ASSERT_NE(fn, nullptr);
+        for (double p : {0.7, 1.3, 2.0}) {
+            std::array<double, 9> a{}, b{};
+            a.fill(-1.0);
+            b.fill(-1.0);
+            fn(s.h.data(), s.phi.data(), w.data(), &p, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8],
+               &n, &n);
+            psumw(set.limits, s.h, s.phi, w, p, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], n, n);
+            EXPECT_TRUE(same_bits(Outcome(a.begin(), a.end()), Outcome(b.begin(), b.end()))) << set.module << " " << p;
+        }
+    }
+}
+
+// calc_ordp: the same results and the same report; its optional report flag follows the logical rule.
+TEST(ModuleExports, CalcOrdpMatchesTheInternalOneWithItsReport) {
+    const LibraryHost& lib = LibraryHost::get();
+    using CalcOrdpExport = void (*)(const double*, const double*, double*, double*, double*, const int*, const int*,
+                                    int*, const int*);
+    for (const KernelSet& set : kSets) {
+        auto fn = lib.symbol<CalcOrdpExport>(export_name(set.module, "calc_ordp").c_str());
+        ASSERT_NE(fn, nullptr);
+        for (const SteadySeries& s : steady_series()) {
+            SCOPED_TRACE(std::string(set.module) + " " + s.name);
+            const int n = static_cast<int>(s.h.size());
+            // Step sizes as given (calc_ordp scales them itself).
+            std::vector<double> h = s.h;
+            for (double& v : h) v *= 0.02;
+            double p2 = -1, a2 = -1, f2 = -1;
+            int ier2 = -9;
+            std::string expected_report;
+            {
+                WorkDir dir;
+                calc_ordp(set.limits, h, s.phi, p2, a2, f2, n, n, ier2, true);
+                expected_report = dir.read("report_std.out");
+            }
+            ASSERT_FALSE(expected_report.empty());
+            for (const int* flag : {static_cast<const int*>(nullptr), &kTrue, &kAllBits, &kFalse, &kTwo}) {
+                WorkDir dir;
+                double p1 = -1, a1 = -1, f1 = -1;
+                int ier1 = -9;
+                fn(h.data(), s.phi.data(), &p1, &a1, &f1, &n, &n, &ier1, flag);
+                EXPECT_TRUE(same_bits({p1, a1, f1, double(ier1)}, {p2, a2, f2, double(ier2)}));
+                const bool on = flag == nullptr || (*flag & 1) != 0;
+                if (on) {
+                    EXPECT_EQ(dir.read("report_std.out"), expected_report);
+                } else {
+                    EXPECT_TRUE(dir.empty());
+                }
+            }
+        }
+    }
+}
+
+// The steady robust wrappers end differently on the noisy series under the 2023 pass limit (200) and under
+// that of 2014 and 2016 (100).
+TEST(ModuleExports, EachSteadySetRunsItsOwnLimits) {
+    const LibraryHost& lib = LibraryHost::get();
+    const SteadySeries s = steady_series()[1];
+    const int n = static_cast<int>(s.h.size());
+    const int weight_mode = 3;
+    auto internal = [&](const KernelLimits& limits) {
+        SteadyStart a;
+        double sd = -1.0;
+        int ier = 1;
+        pfitrob(limits, s.h, s.phi, a.p, a.alfa, a.phi0, sd, n, n, ier, weight_mode);
+        return Outcome{a.p, a.alfa, a.phi0, sd, double(ier)};
+    };
+    for (const KernelSet& set : kSets) {
+        SCOPED_TRACE(set.module);
+        auto fn = lib.symbol<SteadyRobExport>(export_name(set.module, "pfitrob").c_str());
+        ASSERT_NE(fn, nullptr);
+        SteadyStart a;
+        double sd = -1.0;
+        int ier = 1;
+        fn(s.h.data(), s.phi.data(), &a.p, &a.alfa, &a.phi0, &sd, &n, &n, &ier, &weight_mode);
+        const Outcome exported{a.p, a.alfa, a.phi0, sd, double(ier)};
+        for (const KernelSet& other : kSets) {
+            if (other.limits.reweight_passes == set.limits.reweight_passes) {
+                EXPECT_TRUE(same_bits(exported, internal(other.limits))) << other.module;
+            } else {
+                EXPECT_FALSE(same_bits(exported, internal(other.limits))) << "same as " << other.module;
+            }
+        }
     }
 }
 
