@@ -33,9 +33,11 @@ struct Series {
     int n() const { return static_cast<int>(phi.size()); }
 };
 
-void run(Version v, FakeKernels& fk, Series& s, bool report = false, int n = -1) {
+constexpr int all_points = std::numeric_limits<int>::min();
+
+void run(Version v, FakeKernels& fk, Series& s, bool report = false, int n = all_points) {
     const UnsteadyKernelSet ks = fk.kernel_set();
-    if (n < 0) n = s.n();
+    if (n == all_points) n = s.n();
     const std::span<double, 5> coef(s.coef);
     switch (v) {
         case Version::v2014: ucalc_unstd_2014(ks, s.x, s.t, s.phi, s.uloc, coef, n, s.ier, report); break;
@@ -468,7 +470,9 @@ TEST(UnsteadyPhases, NoisyDataFormulas) {
                 EXPECT_EQ(s.uloc[i], 3.0 * std::min(spread, 0.5)) << i;
             }
         }
-        if (v == Version::v2016) EXPECT_TRUE(some_capped);
+        if (v == Version::v2016) {
+            EXPECT_TRUE(some_capped);
+        }
     }
 }
 
