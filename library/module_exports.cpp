@@ -10,6 +10,9 @@
 #include "fit/tarsel_tools.h"
 #include "fit/unsteady_kernels.h"
 #include "library/export_support.h"
+#include "procedures/ucalc_iter.h"
+#include "procedures/ucalc_std.h"
+#include "procedures/ucalc_unstd.h"
 
 namespace {
 
@@ -226,6 +229,52 @@ using velkor::lib::report_flag;
     guarded([&] {                                                                                         \
         velkor::error_iterative(*err_it, in_array(dphi, *niter), *p, *dphi_fit, *iend, *in1, *niter, *ier); \
     }, ier, -1)
+
+// The procedures. Steady ones (h, phi, uloc, p, alfa, phi0, nmax, n, ier, report): arrays of nmax values.
+// Unsteady ones (x, t, phi, uloc, coef, n, ier, report): arrays of n values. report is an optional logical.
+#define PARAMS_STEADY_PROCEDURE                                                                           \
+    (const double* h, const double* phi, double* uloc, double* p, double* alfa, double* phi0, const int* nmax, \
+     const int* n, int* ier, const int* report)
+#define CALL_STEADY_PROCEDURE(procedure)                                                                  \
+    guarded([&] {                                                                                         \
+        velkor::procedure(in_array(h, *nmax), in_array(phi, *nmax), out_array(uloc, *nmax), *p, *alfa,    \
+                          *phi0, *nmax, *n, *ier, report_flag(report));                                   \
+    }, ier, -1)
+#define PARAMS_ucalc_std_2014 PARAMS_STEADY_PROCEDURE
+#define CALL_ucalc_std_2014 CALL_STEADY_PROCEDURE(ucalc_std_2014)
+#define PARAMS_ucalc_std_2016 PARAMS_STEADY_PROCEDURE
+#define CALL_ucalc_std_2016 CALL_STEADY_PROCEDURE(ucalc_std_2016)
+#define PARAMS_ucalc_std_2023 PARAMS_STEADY_PROCEDURE
+#define CALL_ucalc_std_2023 CALL_STEADY_PROCEDURE(ucalc_std_2023)
+#define PARAMS_ucalc_iter_2014 PARAMS_STEADY_PROCEDURE
+#define CALL_ucalc_iter_2014 CALL_STEADY_PROCEDURE(ucalc_iter_2014)
+#define PARAMS_ucalc_iter_2023 PARAMS_STEADY_PROCEDURE
+#define CALL_ucalc_iter_2023 CALL_STEADY_PROCEDURE(ucalc_iter_2023)
+
+#define PARAMS_UNSTEADY_PROCEDURE                                                                         \
+    (const double* x, const double* t, const double* phi, double* uloc, double* coef, const int* n, int* ier, \
+     const int* report)
+#define CALL_UNSTEADY_PROCEDURE(procedure)                                                               \
+    guarded([&] {                                                                                        \
+        velkor::procedure(in_array(x, *n), in_array(t, *n), in_array(phi, *n), out_array(uloc, *n),     \
+                          coef_array(coef), *n, *ier, report_flag(report));                              \
+    }, ier, -1)
+#define PARAMS_ucalc_unstd_2014 PARAMS_UNSTEADY_PROCEDURE
+#define CALL_ucalc_unstd_2014 CALL_UNSTEADY_PROCEDURE(ucalc_unstd_2014)
+#define PARAMS_ucalc_unstd_2016 PARAMS_UNSTEADY_PROCEDURE
+#define CALL_ucalc_unstd_2016 CALL_UNSTEADY_PROCEDURE(ucalc_unstd_2016)
+#define PARAMS_ucalc_unstd_2023 PARAMS_UNSTEADY_PROCEDURE
+#define CALL_ucalc_unstd_2023 CALL_UNSTEADY_PROCEDURE(ucalc_unstd_2023)
+
+#define PARAMS_stdev_std                                                                                     \
+    (const int* ifit, const int* n, const double* h, const double* phi, const double* phi0, const double* alfa, \
+     const double* p)
+#define CALL_stdev_std velkor::stdev_std(*ifit, *n, in_array(h, *n), in_array(phi, *n), *phi0, *alfa, *p)
+
+#define PARAMS_stdev_unstd                                                                                  \
+    (const int* ifit, const int* n, const double* x, const double* t, const double* phi, const double* coef)
+#define CALL_stdev_unstd \
+    velkor::stdev_unstd(*ifit, *n, in_array(x, *n), in_array(t, *n), in_array(phi, *n), coef_array(coef))
 
 // The expansion of the table.
 #define VELKOR_C_FUNCTION(name)

@@ -2,6 +2,7 @@
 #include "library/velkor.h"
 
 #include "library/export_support.h"
+#include "library/velkor_modules.h"
 #include "util/version.h"
 
 extern "C" {
@@ -11,6 +12,34 @@ VELKOR_EXPORT void velkor_toolversion(int* major, int* minor, int* patch) {
     *major = velkor::version_numbers.major;
     *minor = velkor::version_numbers.minor;
     *patch = velkor::version_numbers.patch;
+}
+
+// The procedures of the requested version, with the report on: the flag handed on is a logical with all
+// bits set. Any other version is refused with ier = -1 and nothing else written. The calls go to the
+// module exports, which the library binds to its own definitions (-Bsymbolic-functions), so a host that
+// defines the same names does not divert them.
+namespace {
+const int report_on = -1;
+}  // namespace
+
+VELKOR_EXPORT void velkor_std(int Procedure, int nmax, const double* h, const double* phi, int n, double* uloc,
+                              double* p, double* alfa, double* phi0, int* ier) {
+    switch (Procedure) {
+        case 2014: tarsel_2014_mp_ucalc_std_2014_(h, phi, uloc, p, alfa, phi0, &nmax, &n, ier, &report_on); break;
+        case 2016: tarsel_2016_mp_ucalc_std_2016_(h, phi, uloc, p, alfa, phi0, &nmax, &n, ier, &report_on); break;
+        case 2023: tarsel_2023_mp_ucalc_std_2023_(h, phi, uloc, p, alfa, phi0, &nmax, &n, ier, &report_on); break;
+        default: *ier = -1;
+    }
+}
+
+VELKOR_EXPORT void velkor_unstd(int Procedure, int n, const double* x, const double* t, const double* phi,
+                                double* uloc, double* coef, int* ier) {
+    switch (Procedure) {
+        case 2014: tarsel_2014_mp_ucalc_unstd_2014_(x, t, phi, uloc, coef, &n, ier, &report_on); break;
+        case 2016: tarsel_2016_mp_ucalc_unstd_2016_(x, t, phi, uloc, coef, &n, ier, &report_on); break;
+        case 2023: tarsel_2023_mp_ucalc_unstd_2023_(x, t, phi, uloc, coef, &n, ier, &report_on); break;
+        default: *ier = -1;
+    }
 }
 
 }  // extern "C"
