@@ -233,7 +233,7 @@ int stars(char* buf, int w) {
     return n;
 }
 
-// Right-aligns `len` characters at `buf + at` into a field of width w (w = 0: as they are).
+// Right-aligns the `len` characters of `text` into a field of width w at `buf` (w = 0: as they are).
 int right_align(char* buf, const char* text, int len, int w) {
     if (w == 0) {
         std::memmove(buf, text, static_cast<std::size_t>(len));
