@@ -186,8 +186,12 @@ TEST(FortranFormatGfortran, EveryFieldMatches) {
     Mismatches bad;
     std::size_t lines = 0;
     std::string ours;
+    bool short_output = false;
     const auto compare = [&](std::string_view layout, const FmtItem& item, const std::string& value) {
-        ASSERT_TRUE(std::getline(in, line)) << "reference output ended early";
+        if (short_output || !std::getline(in, line)) {
+            short_output = true;
+            return;
+        }
         ++lines;
         const FortranLayout parsed = fmt_parse(layout);
         ours.clear();
@@ -207,6 +211,7 @@ TEST(FortranFormatGfortran, EveryFieldMatches) {
     for (std::int32_t k : ints) {
         for (const char* l : kIntLayouts) compare(l, FmtItem(k), std::to_string(k));
     }
+    ASSERT_FALSE(short_output) << "reference output ended early, after " << lines << " lines";
     EXPECT_FALSE(std::getline(in, line)) << "reference output has extra lines";
     EXPECT_EQ(bad.count, 0) << bad.count << " of " << lines << " fields differ:\n" << bad.report;
 }
