@@ -48,7 +48,7 @@ struct FmtNode {
         group_open, // k( : count = repeat count, jump = index of matching group_close
         group_close // ) : jump = index of matching group_open
     };
-    Op op;
+    Op op = Op::literal;
     int width = 0;    // field width (w), or blank count, or scale factor
     int digits = 0;   // d
     int exp_digits = 0; // e (0 = not given)
@@ -61,6 +61,7 @@ struct FmtNode {
 struct FortranLayout {
     std::vector<FmtNode> nodes;
     std::string source;
+    int revert = 0;  // node where format reversion restarts: the last top-level group, or 0
 };
 
 // Parses a layout in the field notation, with or without its outer parentheses.
