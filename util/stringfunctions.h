@@ -3,8 +3,8 @@
 // Every component that turns a text into a number (INI values, data-file words, command-line arguments) or
 // a number into a text (numbers in file names, plot sizes, variable numbers) goes through this module.
 //
-// Text to number. The optional status is 0 when the text was converted, negative when it held no value,
-// positive when it is not a number; the value is then 0. A status that is non-zero on entry makes the
+// Text to number. The optional status is 0 when the text was converted, -1 when it held no value, 1 when
+// it is not a number; the value is then 0. A status that is non-zero on entry makes the
 // routine return 0 without looking at the text and leaves the status unchanged, so one status variable
 // can chain several conversions and be tested once at the end.
 //
@@ -51,7 +51,9 @@ std::string str_inttostr2(std::int32_t value, int n);
 void str_subinttostr(std::int32_t value, std::string& text, const std::int32_t* status = nullptr);
 
 // The number written with `layout` (for example "(F10.3)"), or without one with F40.4, falling back to
-// 1P,E40.4 when that field overflows or the write fails; leading and trailing blanks removed.
+// 1P,E40.4 when that field overflows or the write fails; leading and trailing blanks removed. A layout
+// whose write fails (no real field first, more than one line, more than 100 characters) gives the
+// fallback; a malformed layout is a programming error, as everywhere in the formatter.
 std::string str_doubletostr(double value);
 std::string str_doubletostr(double value, std::string_view layout);
 std::string str_realtostr(float value);

@@ -339,6 +339,7 @@ TEST(StrStrcount, OverlappingHits) {
     EXPECT_EQ(str_strcount("a b", "a "), 1);     // the search text's blank counts
     EXPECT_EQ(str_strcount("ab  ", "b "), 0);    // trailing blanks of the text do not
     EXPECT_EQ(str_strcount("", "a"), 0);
+    EXPECT_EQ(str_strcount("abc ", ""), 3);      // an empty search text hits once per position
 }
 
 TEST(StrStrreplace, PiecesLoseTrailingBlanks) {
