@@ -243,6 +243,8 @@ TEST(StrDoubletostr, FixedFormOrExponentFallback) {
         {-2e34, nullptr, "-2.0000E+34"},                        // negative: from a magnitude of 10^34 on
         {1e-5, nullptr, "0.0000"},
         {1e200, nullptr, "1.0000+200"},
+        {std::numeric_limits<double>::quiet_NaN(), nullptr, "NaN"},
+        {-std::numeric_limits<double>::infinity(), nullptr, "-Infinity"},
         {2.0, "(F6.1)", "2.0"},
         {123456.0, "(F4.1)", "****"},                           // taken even when it overflows
         {2.5, "(1P,E12.4)", "2.5000E+00"},
