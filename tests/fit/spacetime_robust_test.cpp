@@ -409,6 +409,21 @@ TEST(SpacetimeRobustWrappers, OutlierAtACoarsePointIsWeighedOut) {
     }
 }
 
+TEST(SpacetimeRobustWrappers, ExactlyFittedDataKeepUnitWeights) {
+    // Every residual is exactly 0: the robust weights fall back to 1 instead of dividing by a zero median.
+    const auto s = on_grid(gx, gt, [](double, double) { return 3.0; });
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        Coef c{3.0, 0.0, 0.0, 1.0, 2.0};
+        double sd = -1;
+        int ier = 0;
+        pfitxtpqrob(tarsel_2023_limits, s.phi, s.x, s.t, c, sd, s.n(), ier, mode);
+        EXPECT_EQ(ier, 0);
+        EXPECT_NEAR(c[0], 3.0, 1e-12);
+        EXPECT_LT(sd, 1e-12);
+    }
+}
+
 TEST(SpacetimeRobustWrappers, OutlierAtTheFirstPointIsRejected) {
     const Coef truth{2.0, 0.3, 0.2, 1.0, 2.0};
     auto s = on_grid(gx, gt, [&](double x, double t) { return form_a(truth, x, t); });
