@@ -83,6 +83,50 @@ TEST(SpacetimeNewton, ExactDataGiveTheParametersBack) {
     }
 }
 
+// The Jacobian of every member against central differences of its equations; the count n stands in E1,
+// so the weights must not sum to n for the check to tell them apart.
+TEST(SpacetimeNewton, JacobianIsTheDerivativeOfTheEquations) {
+    std::vector<Member> all(std::begin(members), std::end(members));
+    all.push_back({"pfitxt5", &newton_pfitxt5, form_a, {2.0, 0.3, 0.2, 1.6, 1.3}, -1, 5, 0});
+    for (const auto& m : all) {
+        SCOPED_TRACE(m.name);
+        auto s = on_grid(xs, ts, [&](double x, double t) { return m.form(m.truth, x, t); });
+        for (int i = 0; i < s.n(); ++i) s.phi[i] += 0.05 * noise(i);
+        std::vector<double> w(s.n());
+        for (int i = 0; i < s.n(); ++i) w[i] = 0.5 + 0.07 * i;
+        // A point away from the fit, so that the residual terms of the second derivatives matter.
+        Coef c = m.truth;
+        c[0] += 0.1;
+        c[1] -= 0.05;
+        c[2] += 0.04;
+        c[3] += m.policy->px_free ? 0.2 : (m.imposed_slot == 3 ? 0.0 : 0.03);
+        c[4] += m.policy->pt_free ? -0.15 : (m.imposed_slot == 4 ? 0.0 : 0.02);
+        std::array<double, 25> jac;
+        std::array<double, 5> e;
+        spacetime_newton_system(*m.policy, s.phi, s.x, s.t, w, s.n(), c, jac, e);
+        for (int j = 0; j < 5; ++j) {
+            if (j == m.imposed_slot) {
+                for (int i = 0; i < 5; ++i) EXPECT_EQ(jac[j * 5 + i], i == j ? 1.0 : 0.0);
+                EXPECT_EQ(e[j], 0.0);
+                continue;
+            }
+            const double h = 1e-6 * std::max(1.0, std::fabs(c[j]));
+            Coef up = c, down = c;
+            up[j] += h;
+            down[j] -= h;
+            std::array<double, 25> ju, jd;
+            std::array<double, 5> eu, ed;
+            spacetime_newton_system(*m.policy, s.phi, s.x, s.t, w, s.n(), up, ju, eu);
+            spacetime_newton_system(*m.policy, s.phi, s.x, s.t, w, s.n(), down, jd, ed);
+            for (int i = 0; i < 5; ++i) {
+                if (i == m.imposed_slot) continue;
+                const double fd = (eu[i] - ed[i]) / (2 * h);
+                EXPECT_NEAR(jac[j * 5 + i], fd, 1e-6 * std::max(1.0, std::fabs(fd))) << "row " << i << " col " << j;
+            }
+        }
+    }
+}
+
 TEST(SpacetimeNewton, PublicKernelsAreTheMembers) {
     using Fn = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
                         std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&);
