@@ -186,6 +186,20 @@ TEST(SpacetimeNewton, ZeroFirstSolutionRunsThroughEveryRestart) {
     }
 }
 
+TEST(SpacetimeNewton, LoopCanEndOnARestartPoint) {
+    // Data without a space term: the start fit meets the tolerance already, but its Newton system has no
+    // usable px column, so the first pass restarts. The measure of that pass ends the loop, and the
+    // refitted restart point comes back as the fit.
+    const auto s = on_grid(xs, ts, [](double, double t) { return 2.0 + 0.25 * t; });
+    const auto r = run(members[0], tarsel_2023_limits, s, 0, {});
+    EXPECT_EQ(r.ier, 0);
+    EXPECT_EQ(r.trace.restart_exponents, std::vector<double>{1.1000000000000001});
+    EXPECT_EQ(r.trace.passes_per_start, (std::vector<int>{1, 0}));
+    EXPECT_EQ(r.coef[3], 1.1000000000000001);
+    EXPECT_EQ(r.coef[4], 1.1000000000000001);
+    EXPECT_GT(r.sd, 1e-3);  // t^1.1 does not fit a line in t
+}
+
 TEST(SpacetimeNewton, LargeFirstSolutionReturnsTheStartFit) {
     // tol = 1e-11·|phi(1)| ≥ 1.0 = the initial measure: no pass is made.
     for (const auto& m : members) {
