@@ -369,6 +369,16 @@ double deviation(const NewtonMember& m, const Series& s, std::span<const double,
 
 }  // namespace
 
+void spacetime_newton_system(const NewtonMember& m, std::span<const double> phi, std::span<const double> x,
+                             std::span<const double> t, std::span<const double> w, int n,
+                             std::span<const double, 5> coef, std::span<double, 25> jac, std::span<double, 5> e) {
+    const Series s(phi, x, t, w, n);
+    NewtonSystem sys;
+    build(m, s, coef, sys);
+    std::copy(sys.a.begin(), sys.a.end(), jac.begin());
+    std::copy(sys.e.begin(), sys.e.end(), e.begin());
+}
+
 void spacetime_newton(const NewtonMember& m, const KernelLimits& limits, std::span<const double> phi,
                       std::span<const double> x, std::span<const double> t, std::span<double> w,
                       std::span<double, 5> coef, double& sd, int n, int& ier, NewtonTrace* trace) {

@@ -48,6 +48,11 @@ struct NewtonTrace {
     std::vector<double> restart_exponents;
 };
 
+// The equations e and their Jacobian jac (5×5, by columns) of a member at coef, as one pass forms them.
+void spacetime_newton_system(const NewtonMember& member, std::span<const double> phi, std::span<const double> x,
+                             std::span<const double> t, std::span<const double> w, int n,
+                             std::span<const double, 5> coef, std::span<double, 25> jac, std::span<double, 5> e);
+
 // A member with the argument list of pfitxt (not newton_pfitxt5).
 void spacetime_newton(const NewtonMember& member, const KernelLimits& limits, std::span<const double> phi,
                       std::span<const double> x, std::span<const double> t, std::span<double> w,
