@@ -25,6 +25,8 @@ namespace {
     std::abort();
 }
 
+constexpr int kMaxDepth = 32;  // nesting of groups; the writer keeps one counter per open group
+
 FmtNode make_node(FmtNode::Op op) {
     FmtNode n;
     n.op = op;
@@ -76,7 +78,7 @@ struct Parser {
 
     // Parses a list of items up to (not including) a closing parenthesis or the end.
     void list(int depth) {
-        bool expect_item = true;
+        if (depth > kMaxDepth) parse_error(src, pos, "groups nested too deeply");
         while (!at_end()) {
             const char c = peek();
             if (c == ')') {
@@ -85,19 +87,14 @@ struct Parser {
             }
             if (c == ',') {
                 ++pos;
-                expect_item = true;
                 continue;
             }
             if (c == '/') {
                 ++pos;
                 nodes.push_back(make_node(FmtNode::Op::newline));
-                expect_item = true;
                 continue;
             }
-            if (c == ':') parse_error(src, pos, "':' is not supported");
-            (void)expect_item;
             item(depth);
-            expect_item = false;
         }
         if (depth > 0) parse_error(src, pos, "missing ')'");
     }
@@ -236,7 +233,7 @@ int stars(char* buf, int w) {
     return n;
 }
 
-// Right-aligns `len` characters at `buf + at` into a field of width w (w = 0: as they are).
+// Right-aligns the `len` characters of `text` into a field of width w at `buf` (w = 0: as they are).
 int right_align(char* buf, const char* text, int len, int w) {
     if (w == 0) {
         std::memmove(buf, text, static_cast<std::size_t>(len));
@@ -573,7 +570,7 @@ void fmt_write(std::string& out, const FortranLayout& layout, std::span<const Fm
     std::size_t next = 0;           // next item
     int scale = 0;                  // kP in force; it survives reversion
     int pending = 0;                // blanks from X/TR, written only when something follows on the line
-    int remaining[64];              // repeat counters of the open groups
+    int remaining[kMaxDepth + 1];   // repeat counters of the open groups
     int depth = 0;
     int pc = 0;
     bool used_item = false;         // an item was consumed since the last (re)start
@@ -591,7 +588,6 @@ void fmt_write(std::string& out, const FortranLayout& layout, std::span<const Fm
         const FmtNode& n = nodes[pc];
         switch (n.op) {
         case FmtNode::Op::group_open:
-            if (depth >= 64) std::abort();
             remaining[depth++] = n.count;
             ++pc;
             break;

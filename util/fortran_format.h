@@ -5,9 +5,21 @@
 // A "/" in a layout starts a new line ('\n'); the record itself gets no trailing newline, the caller adds it.
 //
 // Descriptors: Iw, I0, Fw.d, F0.d, Ew.d, Ew.dEe, kP, Gw.d, Gw.dEe, G0, Aw, A, nX, TRn, /, k(...) groups,
-// quoted literals ('' is one quote). Output follows Fortran's edit rules: processing stops at the first data
-// descriptor with no item left; a value too wide for its field gives w asterisks; decimal rounding is
-// exact on the binary value, ties to even.
+// quoted literals ('' is one quote). Output follows Fortran's edit rules, field for field as gfortran writes:
+// - processing stops at the first data descriptor with no item left (literals before it are written); items
+//   left at the end of the layout start a new line and reuse the last top-level group (format reversion);
+// - blanks from nX / TRn are written only when something follows them on the same line;
+// - decimal rounding is exact on the binary value, ties to even; negative values keep their sign, also
+//   when they round to zero (-0.0);
+// - a value too wide for its field gives w asterisks; the zero before the point of 0.ddd is left out when
+//   the field is one column short;
+// - kP stays in force to the end of the layout or the next kP, across reversion; it scales F fields by 10^k;
+// - NaN is right-aligned; +Inf is Infinity (Inf when w < 8), -Inf is -Infinity (-Inf when w < 9);
+// - G0 writes a double with 17 significant digits in the general form at its own width;
+// - F0.d writes a zero before the point for magnitudes below one (0.50, -0.50), unlike gfortran's .50.
+// Items must suit their descriptors. Gw.d writes an integer as Iw and a text as Aw (G0: I0, A); an integer
+// given to F or E is written as its double value; any other mismatch (a double for Iw, a number for Aw, a
+// text for F or E) gives asterisks.
 #pragma once
 
 #include <cstdint>

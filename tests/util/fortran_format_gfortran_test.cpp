@@ -123,6 +123,32 @@ std::string fortran_program(int n_real, int n_int) {
     return f.str();
 }
 
+// A fresh directory for the reference program, removed when the test ends.
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "velkor_fmt_XXXXXX").string();
+        if (mkdtemp(templ.data()) != nullptr) path = templ;
+    }
+    ~ScratchDir() {
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+};
+
+#ifdef VELKOR_GFORTRAN
+const char* const kGfortran = VELKOR_GFORTRAN;
+#else
+const char* const kGfortran = nullptr;
+#endif
+
+const char* const kNoGfortran = "gfortran not found at configure time: the cross-check against gfortran is skipped";
+
+// Compiles ref.f90 in `dir` and runs it with its output in out.txt; true on success.
+bool run_reference(const std::filesystem::path& dir) {
+    const std::string cmd = "cd '" + dir.string() + "' && '" + kGfortran + "' -O0 -o ref ref.f90 && ./ref > out.txt";
+    return std::system(cmd.c_str()) == 0;
+}
+
 struct Mismatches {
     int count = 0;
     std::string report;
@@ -134,13 +160,10 @@ struct Mismatches {
 };
 
 TEST(FortranFormatGfortran, EveryFieldMatches) {
-#ifndef VELKOR_GFORTRAN
-    GTEST_SKIP() << "gfortran not found at configure time: the cross-check against gfortran is skipped";
-#else
-    namespace fs = std::filesystem;
-    std::string templ = (fs::temp_directory_path() / "velkor_fmt_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    const fs::path dir = templ;
+    if (kGfortran == nullptr) GTEST_SKIP() << kNoGfortran;
+    const ScratchDir scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::filesystem::path& dir = scratch.path;
 
     const std::vector<double> reals = value_table();
     const std::vector<std::int32_t> ints = int_table();
@@ -156,16 +179,19 @@ TEST(FortranFormatGfortran, EveryFieldMatches) {
         std::ofstream p(dir / "ref.f90");
         p << fortran_program(static_cast<int>(reals.size()), static_cast<int>(ints.size()));
     }
-    const std::string cmd = "cd '" + dir.string() + "' && '" VELKOR_GFORTRAN "' -O0 -o ref ref.f90 && ./ref > out.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "compiling or running the reference program failed: " << cmd;
+    ASSERT_TRUE(run_reference(dir)) << "compiling or running the reference program failed in " << dir;
 
     std::ifstream in(dir / "out.txt");
     std::string line;
     Mismatches bad;
     std::size_t lines = 0;
     std::string ours;
+    bool short_output = false;
     const auto compare = [&](std::string_view layout, const FmtItem& item, const std::string& value) {
-        ASSERT_TRUE(std::getline(in, line)) << "reference output ended early";
+        if (short_output || !std::getline(in, line)) {
+            short_output = true;
+            return;
+        }
         ++lines;
         const FortranLayout parsed = fmt_parse(layout);
         ours.clear();
@@ -185,11 +211,144 @@ TEST(FortranFormatGfortran, EveryFieldMatches) {
     for (std::int32_t k : ints) {
         for (const char* l : kIntLayouts) compare(l, FmtItem(k), std::to_string(k));
     }
+    ASSERT_FALSE(short_output) << "reference output ended early, after " << lines << " lines";
     EXPECT_FALSE(std::getline(in, line)) << "reference output has extra lines";
     EXPECT_EQ(bad.count, 0) << bad.count << " of " << lines << " fields differ:\n" << bad.report;
-    in.close();
-    fs::remove_all(dir);
-#endif
+}
+
+// Whole records with several items: groups, repeat counts, format reversion, the stopping rule, literals,
+// blanks and line breaks, and the layouts the report writers use.
+struct RecordCase {
+    const char* layout;
+    std::vector<FmtItem> items;
+};
+
+const std::vector<RecordCase>& record_cases() {
+    static const std::vector<RecordCase> cases = {
+        {"(1P,I3,2I6,E10.2,TR2,E10.2,E9.1,A6,0P,F8.3)", {1, 22, -333, 1.5e-3, -2.5e7, 9.96, "abcdefgh", 3.14159}},
+        {"(1P,I3,2I6,E10.2,TR2,E10.2,E9.1,A6,0P,F8.3)", {1, 22, -333, 1.5e-3}},
+        {"(1P,I3,2I6,E10.2,TR2,E10.2,E9.1,A6,0P,F8.3)", {1, 2, 3, 4.0, 5.0, 6.0, "x", 7.0, 8, 9}},
+        {"3(1P,E16.8)", {1.0, 2.0}},
+        {"3(1P,E16.8)", {1.0, 2.0, 3.0, 4.0, 5.0, -6.0, 7.0}},
+        {"(A,' (',A,TR1,A,')')", {"velocity", "m", "s"}},
+        {"(A,' (',A,TR1,A,')')", {"velocity"}},
+        {"(1P,6(E15.6E3),A15)", {1.0, -2e-200, 3e300, 4.0, 5.0, 6.0, "label", 7.0, 8.0}},
+        {"(1P,6(E15.6E3),A15)", {1.0, 2.0}},
+        {"(/,A,/)", {"title"}},
+        {"(/,A,/)", {"a", "b"}},
+        {"(A,/,A)", {"a"}},
+        {"(A,2X,/,A)", {"a", "b"}},
+        {"(A,TR3,/,A)", {"a", "b"}},
+        {"(2/)", {}},
+        {"(1X)", {}},
+        {"(A,1X)", {"a"}},
+        {"(A,3X)", {"a", "b"}},
+        {"(A,3X,A)", {"a", "b"}},
+        {"(2(I3,1X),A)", {1, 2, "x", 3, 4, "y"}},
+        {"(I3,2(I3,1X))", {1, 2, 3, 4, 5, 6, 7}},
+        {"(I3,(I3,1X),(I4))", {1, 2, 3, 4, 5}},
+        {"(2(2(I2)),I3)", {1, 2, 3, 4, 5, 6}},
+        {"(1P,E12.4,2(E12.4))", {1.0, 2.0, 3.0, 4.0, 5.0}},
+        {"(E12.4,1P,E12.4)", {1.0, 2.0, 3.0, 4.0}},
+        {"(A,1P,2(2X,E8.1))", {"[", -1e10, 1.0, 2.0, 3.0}},
+        {"(1P,E12.4,0P,F8.3,E12.4)", {1.0, 2.0, 3.0, 4.0, 5.0}},
+        {"(A,'it''s',I3,' after')", {"x"}},
+        {"(A,'it''s',I3,' after')", {"x", 5}},
+        {"('lit',I3,' after')", {}},
+        {"('Analysing ',I0,' of ',I0)", {3, 10}},
+        {"('Analysing ',I0,' variables')", {12}},
+        {"(A,I0)", {"n = ", -5}},
+        {"(TR1,A,I0,A,I0)", {"x", 1, "y", 2}},
+        {"(A2,F6.3,A4,F6.3)", {"a=", 0.5, " b= ", -1.25}},
+        {"(A5,TR3,A4,F6.3)", {"x", "y", 0.5}},
+        {"(A5,F6.3,A7)", {"toolongtext", 12.3456, "z"}},
+        {"(A10,F10.2)", {"name", 1234.567}},
+        {"(I10,A10)", {42, "abc"}},
+        {"(F10.2,I10)", {-0.005, 7}},
+        {"(A10,I10)", {"", 0}},
+        {"('[',G0,':',G0,']')", {-1.0, 2.5e-7}},
+        {"(1X,G23.15)", {1.0, 2.0}},
+        {"4(1X,G23.15)", {1.0, 1e-20, -3.5, 1e20, 0.0}},
+        {"(A,G12.2,A,G0)", {"a", 5, "b", 7}},
+        {"( 1P , E12.4 )", {1.0}},
+        {"(1pe12.4,i3,a)", {1.0, 2, "x"}},
+        {"(I2)", {1, 2, 3}},
+    };
+    return cases;
+}
+
+// The items as a Fortran output list: integers, doubles (shortest text with a d exponent), texts.
+std::string fortran_items(const std::vector<FmtItem>& items) {
+    std::string list;
+    for (const FmtItem& it : items) {
+        list += list.empty() ? " " : ", ";
+        switch (it.kind) {
+        case FmtItem::Kind::integer:
+            list += std::to_string(it.i);
+            break;
+        case FmtItem::Kind::real: {
+            std::string t = shortest(it.d);
+            const auto e = t.find('e');
+            if (e != std::string::npos) t[e] = 'd';
+            else t += "d0";
+            list += "(" + t + ")";
+            break;
+        }
+        case FmtItem::Kind::text:
+            list += "'";
+            for (char c : it.s) list += c == '\'' ? std::string("''") : std::string(1, c);
+            list += "'";
+            break;
+        }
+    }
+    return list;
+}
+
+// A layout as a Fortran character constant, with the outer parentheses the notation lets us omit.
+std::string fortran_layout(std::string_view layout) {
+    std::string l(layout);
+    if (layout.find_first_not_of(' ') == std::string_view::npos || layout[layout.find_first_not_of(' ')] != '(') {
+        l = "(" + l + ")";
+    }
+    std::string q = "'";
+    for (char c : l) q += c == '\'' ? std::string("''") : std::string(1, c);
+    return q + "'";
+}
+
+TEST(FortranFormatGfortran, WholeRecordsMatch) {
+    if (kGfortran == nullptr) GTEST_SKIP() << kNoGfortran;
+    const ScratchDir scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const char* const marker = "@@ end of record @@";
+    {
+        std::ofstream p(scratch.path / "ref.f90");
+        p << "program ref\n  implicit none\n";
+        for (const RecordCase& c : record_cases()) {
+            p << "  write(*, " << fortran_layout(c.layout) << ")" << fortran_items(c.items) << "\n";
+            p << "  write(*, '(A)') '" << marker << "'\n";
+        }
+        p << "end program ref\n";
+    }
+    ASSERT_TRUE(run_reference(scratch.path)) << "compiling or running the reference program failed in "
+                                             << scratch.path;
+    std::ifstream in(scratch.path / "out.txt");
+    std::string line;
+    for (const RecordCase& c : record_cases()) {
+        std::string want;
+        bool ended = false;
+        while (std::getline(in, line)) {
+            if (line == marker) {
+                ended = true;
+                break;
+            }
+            want += line + "\n";
+        }
+        ASSERT_TRUE(ended) << "reference output ended early";
+        std::string ours;
+        fmt_write(ours, fmt_parse(c.layout), c.items);
+        ours += '\n';  // the caller ends the record
+        EXPECT_EQ(ours, want) << "layout " << c.layout;
+    }
 }
 
 }  // namespace

@@ -217,6 +217,24 @@ TEST(FortranFormat, ParsingForms) {
     });
 }
 
+TEST(FortranFormat, MismatchedItems) {
+    check({
+        {"(F6.2)", {3}, "  3.00"},  // an integer through F or E is its double value
+        {"(1P,E10.2)", {-3}, " -3.00E+00"},
+        {"(I4)", {3.0}, "****"},
+        {"(A3)", {3}, "***"},
+        {"(A)", {3.0}, "*"},
+        {"(E10.2)", {"x"}, "**********"},
+    });
+}
+
+TEST(FortranFormatDeathTest, MalformedLayoutsAbort) {
+    for (const char* bad : {"(I)", "(F5)", "(E0.2)", "(E12.4E0)", "((I3)", "(I3))", "('abc)", "(Q5)", "(0I3)",
+                            "(A0)", "(T5)", "(3'x')", "(-2I3)", "(I3:)"}) {
+        EXPECT_DEATH(fmt_parse(bad), "fmt_parse") << "layout " << bad;
+    }
+}
+
 TEST(FortranFormat, FreeFormat) {
     EXPECT_EQ(fmt_free(), "");
     EXPECT_EQ(fmt_free(""), " ");
