@@ -28,8 +28,10 @@ OrderEval evaluate_order(double q, std::span<const double> h, std::span<const do
     OrderEval e{0, 0, 0, 0, 0, 0, 0, 0, 0};
     const double q2 = 2.0 * q;
     for (int i = 0; i < n; ++i) {
-        const double hq = std::pow(h[i], q);
-        const double h2q = std::pow(h[i], q2);  // h^(2q) by one pow, not (h^q)²
+        // The reference point has h = 1, where pow is exactly 1 for every exponent: skip the calls.
+        const bool unit = h[i] == 1.0;
+        const double hq = unit ? 1.0 : std::pow(h[i], q);
+        const double h2q = unit ? 1.0 : std::pow(h[i], q2);  // h^(2q) by one pow, not (h^q)²
         e.shp = e.shp + w[i] * hq;
         e.sfhp = e.sfhp + wphi[i] * hq;
         e.sh2p = e.sh2p + w[i] * h2q;
