@@ -322,10 +322,10 @@ Outcome iterate(const NewtonMember& m, int pass_limit, const Series& s, std::spa
             ++nrestart;
             // Counted, not accumulated: the 70th restart gives exactly 8.0.
             const double pstart = nrestart * 0.1 + 1.0;
-            if (trace) trace->restart_exponents.push_back(pstart);
             if (cstart) std::copy(cstart->begin(), cstart->end(), cold.begin());
             set_exponents(m, cold, pstart);
             if (pstart > 8.0) return Outcome::exhausted;
+            if (trace) trace->restart_exponents.push_back(pstart);
             set_exponents(m, coef, pstart);
             if (refit(coef) != 0) return Outcome::refit_failed;
             iter = 0;

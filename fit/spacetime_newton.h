@@ -41,8 +41,8 @@ extern const NewtonMember newton_pfitxt2;
 extern const NewtonMember newton_pfitxt12;
 extern const NewtonMember newton_pfitxt5;
 
-// What one call did: the passes of every start (the start fit and each restart), including a pass that
-// ended in a restart, and the trial exponent of every restart requested.
+// What one call did: the passes of every start (the start fit and each restart), counting a pass that
+// ended in a restart, and the trial exponent of every restart made (a 71st, which fails, is not made).
 struct NewtonTrace {
     std::vector<int> passes_per_start;
     std::vector<double> restart_exponents;
