@@ -67,7 +67,7 @@ TEST(UnsteadyOutputs, UnusableInputGivesMinusOneAndTouchesNothingElse) {
         {"x zero", 6, 0, 'x', 0.0},          {"x negative", 6, 5, 'x', -1.0},
         {"x infinite", 6, 1, 'x', inf},      {"t zero", 6, 3, 't', 0.0},
         {"t NaN", 6, 4, 't', nan},           {"phi infinite", 6, 0, 'p', -inf},
-        {"phi NaN", 6, 5, 'p', nan},
+        {"phi NaN", 6, 5, 'p', nan},         {"n beyond the arrays", 7, -1, ' ', 0.0},
     };
     for (Version v : all_versions)
         for (const Case& c : cases) {
@@ -79,6 +79,7 @@ TEST(UnsteadyOutputs, UnusableInputGivesMinusOneAndTouchesNothingElse) {
             run(v, fk, s, true, c.n);
             EXPECT_EQ(s.ier, -1);
             for (int i = 0; i < 6; ++i) EXPECT_EQ(s.uloc[i], i < c.n ? 1000.0 : -7.0) << i;
+            EXPECT_EQ(s.uloc.size(), 6u);
             EXPECT_EQ(s.coef, (Coef{-9, -9, -9, -9, -9}));
             EXPECT_TRUE(fk.calls.empty());
             EXPECT_FALSE(std::filesystem::exists("report_unstd.out"));
