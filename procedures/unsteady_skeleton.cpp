@@ -21,7 +21,9 @@ UnsteadyCall::UnsteadyCall(std::span<const double> x_, std::span<const double> t
 
 bool unsteady_check(std::span<const double> x, std::span<const double> t, std::span<const double> phi,
                     std::span<double> uloc, int n, int& ier) {
-    bool ok = n >= 5;
+    const auto un = static_cast<std::size_t>(n < 0 ? 0 : n);
+    // Arrays shorter than n cannot be read (or written) safely: the same outcome as unusable values.
+    bool ok = n >= 5 && x.size() >= un && t.size() >= un && phi.size() >= un && uloc.size() >= un;
     for (int i = 0; ok && i < n; ++i) {
         // Written so that a NaN step size fails: !(x > 0) holds for NaN.
         if (!(x[i] > 0.0) || !std::isfinite(x[i]) || !(t[i] > 0.0) || !std::isfinite(t[i]) ||
@@ -30,7 +32,7 @@ bool unsteady_check(std::span<const double> x, std::span<const double> t, std::s
     }
     if (ok) return true;
     ier = -1;
-    for (int i = 0; i < n; ++i) uloc[i] = 1000.0;
+    for (std::size_t i = 0; i < un && i < uloc.size(); ++i) uloc[i] = 1000.0;
     return false;
 }
 

@@ -36,8 +36,9 @@ struct UnsteadyCall {
                  std::span<double, 5> coef_, bool report_on);
 };
 
-// True when the call can run: n >= 5, every x_i and t_i finite and > 0, every phi_i finite. Otherwise sets
-// ier = -1 and uloc(1..n) = 1000.0 (nothing for n <= 0) and returns false; coef is not touched.
+// True when the call can run: n >= 5, arrays of at least n values, every x_i and t_i finite and > 0, every
+// phi_i finite. Otherwise sets ier = -1 and uloc(1..n) = 1000.0 (nothing for n <= 0; at most uloc's length)
+// and returns false; coef is not touched.
 bool unsteady_check(std::span<const double> x, std::span<const double> t, std::span<const double> phi,
                     std::span<double> uloc, int n, int& ier);
 

@@ -67,7 +67,7 @@ TEST(UnsteadyOutputs, UnusableInputGivesMinusOneAndTouchesNothingElse) {
         {"x zero", 6, 0, 'x', 0.0},          {"x negative", 6, 5, 'x', -1.0},
         {"x infinite", 6, 1, 'x', inf},      {"t zero", 6, 3, 't', 0.0},
         {"t NaN", 6, 4, 't', nan},           {"phi infinite", 6, 0, 'p', -inf},
-        {"phi NaN", 6, 5, 'p', nan},
+        {"phi NaN", 6, 5, 'p', nan},         {"n beyond the arrays", 7, -1, ' ', 0.0},
     };
     for (Version v : all_versions)
         for (const Case& c : cases) {
@@ -79,6 +79,7 @@ TEST(UnsteadyOutputs, UnusableInputGivesMinusOneAndTouchesNothingElse) {
             run(v, fk, s, true, c.n);
             EXPECT_EQ(s.ier, -1);
             for (int i = 0; i < 6; ++i) EXPECT_EQ(s.uloc[i], i < c.n ? 1000.0 : -7.0) << i;
+            EXPECT_EQ(s.uloc.size(), 6u);
             EXPECT_EQ(s.coef, (Coef{-9, -9, -9, -9, -9}));
             EXPECT_TRUE(fk.calls.empty());
             EXPECT_FALSE(std::filesystem::exists("report_unstd.out"));
@@ -222,6 +223,7 @@ TEST(UnsteadyStarts, CarriedCoefficientsAfterAnAcceptedFit) {
         fk.set(2, 2, {1, 1e30, true, {8, 8, 8, 8, 8}});            // fails, scribbles
         fk.set(2, 3, {1, 1e30, true, {9, 9, 9, 9, 9}});
         fk.set(4, 0, {1, 1e30, true, {6, 6, 6, 6, 6}});
+        fk.set(6, 1, {1, 1e30, true, {4, 4, 4, 4, 4}});
         fk.set(7, 1, ok(0.09, {1.3, 0.1, 0.1, 1.0, 1.0}));
         Series s;
         run(v, fk, s);
@@ -245,6 +247,8 @@ TEST(UnsteadyStarts, CarriedCoefficientsAfterAnAcceptedFit) {
         EXPECT_EQ(find(4, 1)->cin, (Coef{6, 6, 6, 6, 6}));
         if (robust) {
             EXPECT_EQ(find(4, 2)->cin, acc);
+            EXPECT_EQ(find(6, 2)->cin, acc);
+            EXPECT_EQ(find(6, 3)->cin, acc);
             // Kinds 7..15: the wrappers continue from the plain trial before.
             EXPECT_EQ(find(7, 2)->cin, (Coef{1.3, 0.1, 0.1, 1.0, 1.0}));
         }
@@ -450,22 +454,23 @@ TEST(UnsteadyPhases, PbigThresholdsAndSafetyFactor) {
 }
 
 TEST(UnsteadyPhases, NoisyDataFormulas) {
-    // rp = 5*0.2/0.5 = 2 > 1. 2016: Fs*min(rp*(e + d), range); 2014: (e + d)*Fs*rp, uncapped.
+    // rp = 5*0.24/0.5 = 2.4 > 1. 2016: Fs*min(rp*(e + d), range); 2014: (e + d)*Fs*rp, uncapped.
     for (Version v : {Version::v2014, Version::v2016}) {
         SCOPED_TRACE(name_of(v));
         FakeKernels fk;
-        fk.set(7, 0, ok(0.2, {1.0, 0.5, 0.5, 1.0, 1.0}));
+        fk.set(7, 0, ok(0.24, {1.0, 0.5, 0.5, 1.0, 1.0}));
         Series s;
         run(v, fk, s);
         ASSERT_EQ(s.ier, 7);
+        const double rp = 5.0 * 0.24 / 0.5;
         bool some_capped = false;
         for (int i = 0; i < 6; ++i) {
             const double f = fit_unstd(7, s.coef, s.x[i], s.t[i]);
-            const double e = std::fabs(s.coef[0] - f), d = std::fabs(s.phi[i] - f) + 0.2;
+            const double e = std::fabs(s.coef[0] - f), d = std::fabs(s.phi[i] - f) + 0.24;
             if (v == Version::v2014) {
-                EXPECT_EQ(s.uloc[i], (e + d) * 3.0 * 2.0) << i;
+                EXPECT_EQ(s.uloc[i], (e + d) * 3.0 * rp) << i;
             } else {
-                const double spread = 2.0 * (e + d);
+                const double spread = rp * (e + d);
                 some_capped = some_capped || spread > 0.5;
                 EXPECT_EQ(s.uloc[i], 3.0 * std::min(spread, 0.5)) << i;
             }
