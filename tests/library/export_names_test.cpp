@@ -6,6 +6,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "library_host.h"
 
 namespace {
 
@@ -58,6 +61,29 @@ TEST(ExportNames, DynamicSymbolTableEqualsTheTable) {
     }
     for (const std::string& name : expected) EXPECT_TRUE(found.count(name)) << "not exported: " << name;
     for (const std::string& name : found) EXPECT_TRUE(expected.count(name)) << "exported, not in the table: " << name;
+}
+
+// The empty entry point of every module can be looked up and called, and does nothing.
+TEST(ExportNames, ModuleEntryPointsCanBeCalled) {
+    const velkor::lib_test::LibraryHost& lib = velkor::lib_test::LibraryHost::get();
+    std::vector<std::string> entries;
+#define VELKOR_C_FUNCTION(name)
+#define VELKOR_MODULE_ENTRY(module) entries.push_back(#module "._");
+#define VELKOR_KERNEL(module, routine)
+#define VELKOR_ROUTINE(module, routine)
+#define VELKOR_FUNCTION(module, routine)
+#include "library/export_names.inc"
+#undef VELKOR_C_FUNCTION
+#undef VELKOR_MODULE_ENTRY
+#undef VELKOR_KERNEL
+#undef VELKOR_ROUTINE
+#undef VELKOR_FUNCTION
+    EXPECT_FALSE(entries.empty());
+    for (const std::string& name : entries) {
+        auto entry = lib.symbol<void (*)()>(name.c_str());
+        ASSERT_NE(entry, nullptr) << name;
+        entry();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -255,6 +256,37 @@ TEST(VelkorWrapper, SuccessiveCallsAppendTheirReports) {
         velkor_std_fn()(year, nmax, c->h.data(), c->phi.data(), c->n, uloc.data(), &p, &alfa, &phi0, &ier);
     }
     EXPECT_EQ(dir.read("report_std.out"), first + second + third);
+}
+
+// A report file that cannot be written (here a directory stands in its place) is skipped; the results are
+// those of a call whose report was written.
+TEST(VelkorWrapper, UnwritableReportIsSkipped) {
+    const SteadyCase s = steady_cases()[1];
+    const UnsteadyCase u = unsteady_cases()[1];
+    for (const Version& v : kVersions) {
+        SCOPED_TRACE(v.year);
+        const SteadyOutcome steady_written = run_velkor_std(v.year, s);
+        const SteadyOutcome unsteady_written = run_velkor_unstd(v.year, u);
+        WorkDir dir;
+        std::filesystem::create_directory("report_std.out");
+        std::filesystem::create_directory("report_unstd.out");
+        const int nmax = static_cast<int>(s.h.size());
+        std::vector<double> uloc(nmax, -1.0);
+        double p = -1, alfa = -1, phi0 = -1;
+        int ier = -9;
+        velkor_std_fn()(v.year, nmax, s.h.data(), s.phi.data(), s.n, uloc.data(), &p, &alfa, &phi0, &ier);
+        uloc.insert(uloc.end(), {p, alfa, phi0, double(ier)});
+        EXPECT_TRUE(same_bits(uloc, steady_written.values));
+
+        const int n = static_cast<int>(u.phi.size());
+        std::vector<double> uloc_u(n, -1.0);
+        std::array<double, 5> coef = {-1, -1, -1, -1, -1};
+        ier = -9;
+        velkor_unstd_fn()(v.year, n, u.x.data(), u.t.data(), u.phi.data(), uloc_u.data(), coef.data(), &ier);
+        uloc_u.insert(uloc_u.end(), coef.begin(), coef.end());
+        uloc_u.push_back(ier);
+        EXPECT_TRUE(same_bits(uloc_u, unsteady_written.values));
+    }
 }
 
 // The report flag of the procedure exports is an optional logical: null (absent) and any value with the
