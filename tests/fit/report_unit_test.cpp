@@ -80,7 +80,9 @@ TEST(ReportUnit, ConcurrentCallsNeverInterleave) {
     int run = 0, blocks = 0;
     while (std::getline(in, line)) {
         if (line != current) {
-            if (!current.empty()) EXPECT_EQ(run, lines);
+            if (!current.empty()) {
+                EXPECT_EQ(run, lines);
+            }
             current = line;
             run = 0;
             ++blocks;
