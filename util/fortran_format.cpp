@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace velkor {
 
@@ -233,7 +234,7 @@ int stars(char* buf, int w) {
     return n;
 }
 
-// Right-aligns `len` characters at `buf + at` into a field of width w (w = 0: as they are).
+// Right-aligns the `len` characters of `text` into a field of width w at `buf` (w = 0: as they are).
 int right_align(char* buf, const char* text, int len, int w) {
     if (w == 0) {
         std::memmove(buf, text, static_cast<std::size_t>(len));
@@ -313,6 +314,47 @@ int put_exponent(char* p, int x, int exp_digits) {
     return n + nd;
 }
 
+// The common Ew.d (k = 0) and 1P,Ew.d (k = 1) of a nonzero finite value, built in place around the
+// scientific text of std::to_chars: "D.DDDe+XX" is the 1P mantissa as it stands, and swapping its first
+// two characters gives ".DDDD", the 0P mantissa once a zero is put in front.
+int put_expo_plain(char* buf, double v, double m, int w, int sig, int e, int k) {
+    char tmp[kBuf];
+    char* const start = tmp + 2;  // room for "-0" in front
+    const auto r = std::to_chars(start, tmp + sizeof tmp, m, std::chars_format::scientific, sig - 1);
+    char* epos = static_cast<char*>(std::memchr(start, 'e', static_cast<std::size_t>(r.ptr - start)));
+    int x = 0;
+    for (const char* q = epos + 2; q < r.ptr; ++q) x = x * 10 + (*q - '0');
+    if (epos[1] == '-') x = -x;
+    char* first = start;
+    if (k == 0) {
+        if (sig == 1) {  // "De+XX": no point to swap with
+            start[1] = start[0];
+            start[0] = '.';
+            epos = start + 2;
+        } else {
+            std::swap(start[0], start[1]);
+        }
+        *--first = '0';
+        ++x;
+    } else if (sig == 1) {  // 1P,Ew.0: "De+XX" gets its point
+        start[1] = '.';
+        epos = start + 2;
+    }
+    const int ne = put_exponent(epos, x, e);
+    if (ne < 0) return stars(buf, w);
+    int n = static_cast<int>(epos + ne - first);
+    const bool negative = std::signbit(v);
+    if (w > 0 && k == 0 && n + negative > w) {
+        ++first;  // the leading zero is optional: drop it when the field is one column short
+        --n;
+    }
+    if (negative) {
+        *--first = '-';
+        ++n;
+    }
+    return right_align(buf, first, n, w);
+}
+
 // Ew.d / Ew.dEe with scale factor k. w = 0 writes the field at its own width (G0).
 int put_expo(char* buf, double v, int w, int d, int e, int k) {
     if (!std::isfinite(v)) return put_nonfinite(buf, v, w);
@@ -326,6 +368,7 @@ int put_expo(char* buf, double v, int w, int d, int e, int k) {
         sig = d + 1;
     }
     const double m = std::fabs(v);
+    if ((k == 0 || k == 1) && m != 0) return put_expo_plain(buf, v, m, w, sig, e, k);
     char digits[400];
     int xe = 0;  // exponent written in the field
     if (m == 0) {
@@ -367,6 +410,28 @@ int put_fixed(char* buf, double v, int w, int d, int k) {
     if (!std::isfinite(v)) return put_nonfinite(buf, v, w);
     if (d + k < 0) return stars(buf, w);
     const double m = std::fabs(v);
+    if (k == 0) {
+        // The text of std::to_chars is the field as it stands, but for the sign, the point after a
+        // whole number (d = 0) and the zero before the point, left out when the field is one column
+        // short unless it is the only digit.
+        char tmp[kBuf];
+        char* first = tmp + 1;  // room for the sign
+        const auto r = std::to_chars(first, tmp + sizeof tmp - 1, m, std::chars_format::fixed, d);
+        if (r.ec != std::errc()) return stars(buf, w);
+        char* last = r.ptr;
+        if (d == 0) *last++ = '.';
+        int n = static_cast<int>(last - first);
+        const bool negative = std::signbit(v);
+        if (w > 0 && d > 0 && first[0] == '0' && first[1] == '.' && n + negative > w) {
+            ++first;
+            --n;
+        }
+        if (negative) {
+            *--first = '-';
+            ++n;
+        }
+        return right_align(buf, first, n, w);
+    }
     char raw[kBuf];
     const auto r = std::to_chars(raw, raw + sizeof raw, m, std::chars_format::fixed, d + k);
     if (r.ec != std::errc()) return stars(buf, w);
@@ -405,7 +470,7 @@ int put_fixed(char* buf, double v, int w, int d, int k) {
     const int frac = d - (lead < d ? lead : d);
     std::memcpy(tmp + n, all + point, static_cast<std::size_t>(frac));
     n += frac;
-    if (w > 0 && want_zero && n > w) {
+    if (w > 0 && d > 0 && want_zero && n > w) {
         std::memmove(tmp + zero_at, tmp + zero_at + 1, static_cast<std::size_t>(n - zero_at - 1));
         --n;
     }

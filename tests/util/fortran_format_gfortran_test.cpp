@@ -136,13 +136,18 @@ struct ScratchDir {
 };
 
 #ifdef VELKOR_GFORTRAN
+const char* const kGfortran = VELKOR_GFORTRAN;
+#else
+const char* const kGfortran = nullptr;
+#endif
+
+const char* const kNoGfortran = "gfortran not found at configure time: the cross-check against gfortran is skipped";
+
 // Compiles ref.f90 in `dir` and runs it with its output in out.txt; true on success.
 bool run_reference(const std::filesystem::path& dir) {
-    const std::string cmd =
-        "cd '" + dir.string() + "' && '" VELKOR_GFORTRAN "' -O0 -o ref ref.f90 && ./ref > out.txt";
+    const std::string cmd = "cd '" + dir.string() + "' && '" + kGfortran + "' -O0 -o ref ref.f90 && ./ref > out.txt";
     return std::system(cmd.c_str()) == 0;
 }
-#endif
 
 struct Mismatches {
     int count = 0;
@@ -155,9 +160,7 @@ struct Mismatches {
 };
 
 TEST(FortranFormatGfortran, EveryFieldMatches) {
-#ifndef VELKOR_GFORTRAN
-    GTEST_SKIP() << "gfortran not found at configure time: the cross-check against gfortran is skipped";
-#else
+    if (kGfortran == nullptr) GTEST_SKIP() << kNoGfortran;
     const ScratchDir scratch;
     ASSERT_FALSE(scratch.path.empty());
     const std::filesystem::path& dir = scratch.path;
@@ -183,8 +186,12 @@ TEST(FortranFormatGfortran, EveryFieldMatches) {
     Mismatches bad;
     std::size_t lines = 0;
     std::string ours;
+    bool short_output = false;
     const auto compare = [&](std::string_view layout, const FmtItem& item, const std::string& value) {
-        ASSERT_TRUE(std::getline(in, line)) << "reference output ended early";
+        if (short_output || !std::getline(in, line)) {
+            short_output = true;
+            return;
+        }
         ++lines;
         const FortranLayout parsed = fmt_parse(layout);
         ours.clear();
@@ -204,9 +211,9 @@ TEST(FortranFormatGfortran, EveryFieldMatches) {
     for (std::int32_t k : ints) {
         for (const char* l : kIntLayouts) compare(l, FmtItem(k), std::to_string(k));
     }
+    ASSERT_FALSE(short_output) << "reference output ended early, after " << lines << " lines";
     EXPECT_FALSE(std::getline(in, line)) << "reference output has extra lines";
     EXPECT_EQ(bad.count, 0) << bad.count << " of " << lines << " fields differ:\n" << bad.report;
-#endif
 }
 
 // Whole records with several items: groups, repeat counts, format reversion, the stopping rule, literals,
@@ -309,9 +316,7 @@ std::string fortran_layout(std::string_view layout) {
 }
 
 TEST(FortranFormatGfortran, WholeRecordsMatch) {
-#ifndef VELKOR_GFORTRAN
-    GTEST_SKIP() << "gfortran not found at configure time: the cross-check against gfortran is skipped";
-#else
+    if (kGfortran == nullptr) GTEST_SKIP() << kNoGfortran;
     const ScratchDir scratch;
     ASSERT_FALSE(scratch.path.empty());
     const char* const marker = "@@ end of record @@";
@@ -344,7 +349,6 @@ TEST(FortranFormatGfortran, WholeRecordsMatch) {
         ours += '\n';  // the caller ends the record
         EXPECT_EQ(ours, want) << "layout " << c.layout;
     }
-#endif
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ TEST(FortranFormat, FixedFields) {
         {"(F3.2)", {0.5}, ".50"},       // leading zero dropped when one column short
         {"(F4.2)", {-0.5}, "-.50"},
         {"(F2.2)", {0.5}, "**"},
+        {"(F1.0)", {0.3}, "*"},         // the zero stays when it is the only digit
+        {"(F2.0)", {-0.3}, "**"},
         {"(F5.1)", {-0.01}, " -0.0"},  // negative value rounded to zero keeps its sign
         {"(F5.1)", {-0.0}, " -0.0"},
         {"(F6.2)", {999.995}, "******"},
@@ -90,6 +92,10 @@ TEST(FortranFormat, ExponentFields) {
         {"(-1P,E12.4)", {1.5}, "  0.0150E+02"},
         {"(2P,E12.4)", {1.5}, "  15.000E-01"},
         {"(5P,E12.4)", {1.5}, "  15000.E-04"},
+        {"(1P,E10.0)", {15.0}, "    2.E+01"},
+        {"(1P,E10.0)", {-0.0}, "   -0.E+00"},
+        {"(E7.1)", {-0.0}, "-.0E+00"},
+        {"(1P,E6.1)", {1.0}, "******"},
     });
 }
 

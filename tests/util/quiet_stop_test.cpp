@@ -1,0 +1,47 @@
+#include "util/quiet_stop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace velkor {
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The stop ends with status 0 and loses nothing that was written to standard output (through C++ and
+// C streams alike) or to another open C stream.
+TEST(QuietStop, FlushesOutputAndExitsWithZero) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("velkor_quiet_stop_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    const auto screen = dir / "screen.txt";
+    const auto file = dir / "file.txt";
+    EXPECT_EXIT(
+        {
+            if (std::freopen(screen.c_str(), "w", stdout) == nullptr) std::abort();
+            std::FILE* f = std::fopen(file.c_str(), "w");
+            if (f == nullptr) std::abort();
+            std::fputs("unflushed file line\n", f);
+            std::cout << "through cout\n";
+            std::fputs("through stdout\n", stdout);
+            quiet_stop();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(slurp(screen), "through cout\nthrough stdout\n");
+    EXPECT_EQ(slurp(file), "unflushed file line\n");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace velkor
