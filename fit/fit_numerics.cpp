@@ -9,6 +9,10 @@ namespace velkor {
 
 void gauss(std::span<double> a, std::span<double> b, int neq, int lda, int& ier) {
     ier = 0;
+    if (neq < 1) {  // no system to solve; never index outside the arrays
+        ier = 1;
+        return;
+    }
     auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(j) * lda + i]; };
     // A pivot is singular below the tolerance, and also when it is exactly zero or not finite: an
     // all-zero diagonal gives the tolerance 0, which alone would let a zero pivot through.

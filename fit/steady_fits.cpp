@@ -4,6 +4,7 @@
 
 #include "fit/fit_numerics.h"
 #include "fit/fit_weights.h"
+#include "fit/scan_powers.h"
 #include "fit/steady_kernels.h"
 #include "fit/work_buffer.h"
 
@@ -20,22 +21,30 @@ struct OrderEval {
     double alfa, phi0, f;
 };
 
-// The sums of the order search at exponent q, with the per-call values hoisted: ln h_i, w_i·phi_i and
-// sf = Σ w_i·phi_i do not depend on q. The products keep the left-to-right order w·phi·h^q·ln h, so the
-// hoisting does not change a bit.
-OrderEval evaluate_order(double q, std::span<const double> h, std::span<const double> lnh,
-                         std::span<const double> w, std::span<const double> wphi, double sf, int n) {
-    OrderEval e{0, 0, 0, 0, 0, 0, 0, 0, 0};
+// h_i^q and h_i^(2q). The reference point has h = 1, where pow is exactly 1 for every exponent: the calls
+// are skipped there.
+inline void powers_at(double q, std::span<const double> h, int n, double* hq, double* h2q) {
     const double q2 = 2.0 * q;
     for (int i = 0; i < n; ++i) {
-        const double hq = std::pow(h[i], q);
-        const double h2q = std::pow(h[i], q2);  // h^(2q) by one pow, not (h^q)²
-        e.shp = e.shp + w[i] * hq;
-        e.sfhp = e.sfhp + wphi[i] * hq;
-        e.sh2p = e.sh2p + w[i] * h2q;
-        e.shpl = e.shpl + w[i] * hq * lnh[i];
-        e.sfhpl = e.sfhpl + wphi[i] * hq * lnh[i];
-        e.sh2pl = e.sh2pl + w[i] * h2q * lnh[i];
+        const bool unit = h[i] == 1.0;
+        hq[i] = unit ? 1.0 : std::pow(h[i], q);
+        h2q[i] = unit ? 1.0 : std::pow(h[i], q2);  // h^(2q) by one pow, not (h^q)²
+    }
+}
+
+// The sums of the order search from the powers at one exponent, with the per-call values hoisted: ln h_i,
+// w_i·phi_i and sf = Σ w_i·phi_i do not depend on q. The products keep the left-to-right order
+// w·phi·h^q·ln h, so the hoisting does not change a bit.
+OrderEval evaluate_order(const double* hq, const double* h2q, std::span<const double> lnh,
+                         std::span<const double> w, std::span<const double> wphi, double sf, int n) {
+    OrderEval e{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        e.shp = e.shp + w[i] * hq[i];
+        e.sfhp = e.sfhp + wphi[i] * hq[i];
+        e.sh2p = e.sh2p + w[i] * h2q[i];
+        e.shpl = e.shpl + w[i] * hq[i] * lnh[i];
+        e.sfhpl = e.sfhpl + wphi[i] * hq[i] * lnh[i];
+        e.sh2pl = e.sh2pl + w[i] * h2q[i] * lnh[i];
     }
     const double denom = e.sh2p - e.shp * e.shp;
     // A zero denominator (every h equal) has no slope: the constant fit, and no division by zero.
@@ -44,6 +53,9 @@ OrderEval evaluate_order(double q, std::span<const double> h, std::span<const do
     e.f = e.sfhpl - (e.alfa * e.sh2pl + e.phi0 * e.shpl);
     return e;
 }
+
+// The scan exponent k·0.01 (sign 0) or k·(−0.01) (sign 1): a counted k times the step, never a sum.
+inline double scan_exponent(int sign, int k) { return static_cast<double>(k) * (sign == 0 ? 0.01 : -0.01); }
 
 // n·Σ w_i·r_i² with r_i = phi_i − (phi0 + alfa·h_i^p).
 double weighted_squares(std::span<const double> h, std::span<const double> phi, std::span<const double> w,
@@ -70,9 +82,11 @@ bool all_finite(std::initializer_list<double> v) {
 
 }  // namespace
 
-void pfitlw(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi,
-            std::span<double> w, double& p, double& alfa, double& phi0, double& sd, int /*nd*/, int n,
-            int& ier) {
+namespace {
+
+void pfitlw_core(const KernelLimits& limits, ScanPowers* powers, std::span<const double> h,
+                 std::span<const double> phi, std::span<double> w, double& p, double& alfa, double& phi0,
+                 double& sd, int n, int& ier) {
     sd = pfitlw_fail_sd;
     if (n < 1) {
         ier = 1;
@@ -90,17 +104,43 @@ void pfitlw(const KernelLimits& limits, std::span<const double> h, std::span<con
         sf = sf + wphi[i];
         if (h[i] != h[0]) all_equal = false;
     }
-    auto eval = [&](double q) { return evaluate_order(q, h, lnh.span(), w, wphi.span(), sf, n); };
+    // F and the coefficients at any exponent (the bisection midpoints) ...
+    WorkBuffer<> pw(2 * un);
+    auto eval = [&](double q) {
+        powers_at(q, h, n, pw.span().data(), pw.span().data() + n);
+        return evaluate_order(pw.span().data(), pw.span().data() + n, lnh.span(), w, wphi.span(), sf, n);
+    };
+    // ... and at the scan exponents, whose powers may come from a table shared by the passes of a
+    // robust fit.
+    if (powers && powers->n != n) {
+        *powers = ScanPowers{};
+        powers->n = n;
+    }
+    auto eval_scan = [&](int sign, int k) {
+        if (!powers) return eval(scan_exponent(sign, k));
+        auto& rows = powers->rows[sign];
+        int& filled = powers->filled[sign];
+        if (k > filled) {
+            rows.resize(static_cast<std::size_t>(k) * 2 * un);
+            for (int j = filled + 1; j <= k; ++j) {
+                double* row = rows.data() + static_cast<std::size_t>(j - 1) * 2 * un;
+                powers_at(scan_exponent(sign, j), h, n, row, row + n);
+            }
+            filled = k;
+        }
+        const double* row = rows.data() + static_cast<std::size_t>(k - 1) * 2 * un;
+        return evaluate_order(row, row + n, lnh.span(), w, wphi.span(), sf, n);
+    };
 
     double last_alfa = 0.0, last_phi0 = sf;
     // Equal step sizes (or one point) leave nothing to fit an order to: straight to the no-bracket end,
     // with the constant fit.
     if (!all_equal) {
         // Positive scan: q = k·0.01 by multiplication of the counted k, never an accumulated sum.
-        double prev = eval(0.01).f, prev_q = 0.01;
+        double prev = eval_scan(0, 1).f, prev_q = 0.01;
         for (int k = 2; k <= 800; ++k) {
-            const double q = static_cast<double>(k) * 0.01;
-            const OrderEval e = eval(q);
+            const double q = scan_exponent(0, k);
+            const OrderEval e = eval_scan(0, k);
             if (prev * e.f <= 0.0) {
                 // Bisection between q and the previous exponent.
                 double a = q, fa = e.f, b = prev_q;
@@ -138,10 +178,9 @@ void pfitlw(const KernelLimits& limits, std::span<const double> h, std::span<con
         }
 
         // Negative scan: q = k·(−0.01).
-        prev = eval(-0.01).f;
+        prev = eval_scan(1, 1).f;
         for (int k = 2; k <= 800; ++k) {
-            const double q = static_cast<double>(k) * -0.01;
-            const OrderEval e = eval(q);
+            const OrderEval e = eval_scan(1, k);
             if (prev * e.f <= 0.0) {
                 p = -0.01;
                 alfa = e.alfa;
@@ -165,6 +204,20 @@ void pfitlw(const KernelLimits& limits, std::span<const double> h, std::span<con
     p = 800.0 * -0.01;
 }
 
+}  // namespace
+
+void pfitlw(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi,
+            std::span<double> w, double& p, double& alfa, double& phi0, double& sd, int /*nd*/, int n,
+            int& ier) {
+    pfitlw_core(limits, nullptr, h, phi, w, p, alfa, phi0, sd, n, ier);
+}
+
+void pfitlw_with_powers(const KernelLimits& limits, ScanPowers& powers, std::span<const double> h,
+                        std::span<const double> phi, std::span<double> w, double& p, double& alfa,
+                        double& phi0, double& sd, int /*nd*/, int n, int& ier) {
+    pfitlw_core(limits, &powers, h, phi, w, p, alfa, phi0, sd, n, ier);
+}
+
 void psumw(const KernelLimits& /*limits*/, std::span<const double> h, std::span<const double> phi,
            std::span<const double> w, double p, double& alfa, double& phi0, double& shp, double& sfhp,
            double& sh2p, double& sf, double& shpl, double& sfhpl, double& sh2pl, int /*nd*/, int n) {
@@ -176,7 +229,9 @@ void psumw(const KernelLimits& /*limits*/, std::span<const double> h, std::span<
         wphi[i] = w[i] * phi[i];
         s = s + wphi[i];
     }
-    const OrderEval e = evaluate_order(p, h, lnh.span(), w, wphi.span(), s, n);
+    WorkBuffer<> pw(2 * un);
+    powers_at(p, h, n, pw.span().data(), pw.span().data() + n);
+    const OrderEval e = evaluate_order(pw.span().data(), pw.span().data() + n, lnh.span(), w, wphi.span(), s, n);
     shp = e.shp;
     sfhp = e.sfhp;
     sh2p = e.sh2p;

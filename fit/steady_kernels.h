@@ -52,6 +52,8 @@ SteadyKernelSet steady_kernel_set(const KernelLimits& limits);
 // (weights from the entry p, alfa, phi0), out 0 fitted; 2 only a negative order brackets (p = −0.01);
 // 1 or 3 no bracket (p = −8, status 3 when the differences of phi change sign fewer than n/3 times).
 // On a status other than 0, sd = 1e10. sd = sqrt(n·Σ w r²/(n − 3)), or n·Σ w r² itself for n ≤ 3.
+// Equal step sizes (or one point) take the no-bracket end with the constant fit (alfa 0, phi0 = Σ w phi);
+// a bracketed fit that is not finite gives status 1 with the entry p, alfa, phi0.
 void pfitlw(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi,
             std::span<double> w, double& p, double& alfa, double& phi0, double& sd, int nd, int n, int& ier);
 

@@ -1,4 +1,5 @@
 // Steady robust fits: pfitrob around pfitlw, pfitprob around pfitpw, pfit12rob around pfit12w.
+#include "fit/scan_powers.h"
 #include "fit/steady_kernels.h"
 #include "fit/steady_robust_loops.h"
 
@@ -6,9 +7,11 @@ namespace velkor {
 
 void pfitrob(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi, double& p,
              double& alfa, double& phi0, double& sd, int nd, int n, int& ier, int weight_mode) {
-    auto lw = [&limits](std::span<const double> hh, std::span<const double> ff, std::span<double> w, double& pp,
-                        double& aa, double& f0, double& s, int ndd, int nn, int& e) {
-        pfitlw(limits, hh, ff, w, pp, aa, f0, s, ndd, nn, e);
+    // Every pass scans the same exponents on the same step sizes: their powers are made once per call.
+    ScanPowers powers;
+    auto lw = [&limits, &powers](std::span<const double> hh, std::span<const double> ff, std::span<double> w,
+                                 double& pp, double& aa, double& f0, double& s, int ndd, int nn, int& e) {
+        pfitlw_with_powers(limits, powers, hh, ff, w, pp, aa, f0, s, ndd, nn, e);
     };
     auto pw = [&limits](std::span<const double> hh, std::span<const double> ff, std::span<double> w, double pp,
                         double& aa, double& f0, double& s, int ndd, int nn, int& e) {

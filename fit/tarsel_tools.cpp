@@ -2,12 +2,13 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "util/fortran_format.h"
+#include "util/quiet_stop.h"
 
 namespace velkor {
 
@@ -20,8 +21,7 @@ namespace {
     const std::string line = fmt_free(head, static_cast<std::int32_t>(ifit), " not implemented");
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(nullptr);
-    std::_Exit(0);
+    quiet_stop();
 }
 
 constexpr double tiny = 2.2250738585072014e-308;  // smallest positive normal double

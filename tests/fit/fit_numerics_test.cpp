@@ -43,6 +43,7 @@ TEST(Gauss, SingularSystems) {
         {"NaN pivot", {{nan, 1}, {1, 1}}},
         {"infinite pivot", {{1, 0}, {0, inf}}},
         {"pivot below the relative tolerance", {{1, 0}, {0, 1e-17}}},
+        {"no equations", {}},
     };
     for (const auto& c : cases) {
         auto a = by_columns(c.rows);

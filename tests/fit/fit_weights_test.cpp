@@ -76,6 +76,15 @@ TEST(CalcWeightsStd, ResidualExactlyAtTheLimit) {
     EXPECT_GT(bw[0], 0.0);
 }
 
+TEST(CalcWeightsStd, TenEqualResidualsRoundBelowATenth) {
+    // Ten equal residuals: Huber weights are exactly 0.1, bisquare weights round to 0.09999999999999999,
+    // which the robust fits' first-point test (w(1) < 0.1) rejects.
+    std::vector<double> r(10);
+    for (int i = 0; i < 10; ++i) r[i] = i % 2 ? 0.5 : -0.5;
+    EXPECT_EQ(steady_from_residuals(r, 2)[0], 0.1);
+    EXPECT_EQ(steady_from_residuals(r, 3)[0], 0.09999999999999999);
+}
+
 TEST(CalcWeightsStd, ExactFitGivesUniformWeights) {
     // phi = 1 + 2h^1.5 fitted exactly by the coefficients passed in: every residual about 0.
     std::vector<double> h{1, 2, 4, 8}, phi(4), w(4);

@@ -471,6 +471,46 @@ TEST(PfitprobAndPfit12rob, OutliersAndEntryStatus) {
     }
 }
 
+TEST(Pfitrob, SharedScanPowersChangeNoBit) {
+    // pfitrob makes the powers of the order scan once for all its passes; the plain kernels driven by
+    // the same loop must give the same bits, on series that take the positive scan, the negative scan
+    // and the no-bracket end.
+    const Vec h5{1, 1.5, 2, 3, 4};
+    Vec outlier = power_law(h9, 1.0, 2.0, 1.5);
+    outlier[6] += 5.0;
+    struct Case {
+        Vec h, phi;
+    };
+    const Case cases[] = {
+        {h9, outlier},
+        {h9, power_law(h9, 3.0, -0.2, 0.8)},
+        {h5, Vec{1, 2, 1, 2, 1}},
+        {h5, power_law(h5, 1, -1, -1)},
+        {Vec{1, 2, 4, 8, 16, 32}, power_law(Vec{1, 2, 4, 8, 16, 32}, 0, 1, 2.7)},
+    };
+    const auto& lim = tarsel_2023_limits;
+    auto lw = [&](span<const double> h, span<const double> f, span<double> w, double& p, double& a, double& f0,
+                  double& sd, int nd, int n, int& ier) { pfitlw(lim, h, f, w, p, a, f0, sd, nd, n, ier); };
+    auto pw = [&](span<const double> h, span<const double> f, span<double> w, double p, double& a, double& f0,
+                  double& sd, int nd, int n, int& ier) { pfitpw(lim, h, f, w, p, a, f0, sd, nd, n, ier); };
+    for (const auto& c : cases) {
+        const int n = static_cast<int>(c.h.size());
+        for (int mode : {2, 3}) {
+            for (int flag : {0, 1}) {
+                double p1 = 1.2, a1 = 0.1, f1 = c.phi[0], s1 = 0, p2 = 1.2, a2 = 0.1, f2 = c.phi[0], s2 = 0;
+                int e1 = flag, e2 = flag;
+                pfitrob(lim, c.h, c.phi, p1, a1, f1, s1, n, n, e1, mode);
+                pfitrob_loop(lim, lw, pw, c.h, c.phi, p2, a2, f2, s2, n, n, e2, mode);
+                EXPECT_EQ(e1, e2);
+                EXPECT_EQ(p1, p2);
+                EXPECT_EQ(a1, a2);
+                EXPECT_EQ(f1, f2);
+                EXPECT_EQ(s1, s2);
+            }
+        }
+    }
+}
+
 TEST(SteadyKernelSet, RobustWrappersUseTheSetLimits) {
     // A series that needs many reweighting passes reaches the 100-pass limit of the 2016 set sooner
     // than the 2023 set; either way the result through the set equals the direct call.
