@@ -75,15 +75,6 @@ void report_series_head(ReportSink& sink, std::string_view version_line, std::sp
     sink.line(fmt_str(wide ? smallest16 : smallest12, s.phi_min));
 }
 
-void report_values(ReportSink& sink, std::string_view layout_text, std::span<const double> values) {
-    if (!sink.on()) return;
-    const FortranLayout layout = fmt_parse(layout_text);
-    std::vector<FmtItem> items(values.begin(), values.end());
-    std::string out;
-    fmt_write(out, layout, items);
-    sink.line(out);
-}
-
 void report_fit4(ReportSink& sink, double phi0, double alfa, double p, double sd) {
     if (!sink.on()) return;
     static const FortranLayout row = fmt_parse("4(1P,E12.4)");

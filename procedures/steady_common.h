@@ -42,9 +42,6 @@ SteadySeries steady_scale(std::span<const double> h, std::span<const double> phi
 void report_series_head(ReportSink& sink, std::string_view version_line, std::span<const double> h,
                         const SteadySeries& s, bool wide);
 
-// One line of values in the given layout.
-void report_values(ReportSink& sink, std::string_view layout_text, std::span<const double> values);
-
 // The values line of a fit: phi0, alfa, p (or the imposed order) and sd as 4(1P,E12.4).
 void report_fit4(ReportSink& sink, double phi0, double alfa, double p, double sd);
 // The values line of a two-term fit as 5(1P,E12.4): four values (versions 2014 and 2016) or five (2023).

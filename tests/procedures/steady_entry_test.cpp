@@ -85,16 +85,20 @@ TEST(SteadyEntry, TwoPointsOnlyRejectedBy2023) {
     const std::vector<double> h{1, 2, 4}, phi{1, 2, 3};
     for (const Version& v : versions) {
         SCOPED_TRACE(v.name);
+        ScratchDir dir;
         FakeScript script;
         std::vector<double> uloc(3, 7.0);
         double p = -5, alfa = -6, phi0 = -7;
         int ier = 99;
-        v.run(script.set(), h, phi, uloc, p, alfa, phi0, 3, 2, ier, false);
+        v.run(script.set(), h, phi, uloc, p, alfa, phi0, 3, 2, ier, true);
         if (std::string(v.name) == "ucalc_std_2023") {
             EXPECT_EQ(ier, -1);
             EXPECT_TRUE(script.calls.empty());
             EXPECT_EQ(uloc, std::vector<double>(3, 0.0));
             EXPECT_EQ(p, -5);
+            EXPECT_EQ(alfa, -6);
+            EXPECT_EQ(phi0, -7);
+            EXPECT_FALSE(std::filesystem::exists(v.file));
         } else {
             EXPECT_FALSE(script.calls.empty());
         }
