@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include "fit/tarsel_tools.h"
 #include "procedures/ucalc_unstd.h"
@@ -161,6 +162,27 @@ TEST(UnsteadyOracle, ExactFormAGivesKindZero) {
         // With exact data the deviations of the four weightings are rounding noise (about 1e-15), so
         // which weighting wins is not part of the oracle; the kind is.
         EXPECT_NE(report.find(" p determined in space and time\n"), std::string::npos);
+    }
+}
+
+// Calls with the report off share nothing: several threads at once give the results of serial calls.
+TEST(UnsteadyOracle, ConcurrentCallsMatchSerialCalls) {
+    Grid g = exact_form_a();
+    for (int i = 0; i < 9; ++i) g.phi[i] += (i % 3 == 1 ? 0.05 : -0.03) * (i % 2 ? 1.0 : -1.0);
+    for (const VersionEntry& v : versions) {
+        SCOPED_TRACE(v.name);
+        Grid serial = g;
+        v.real(serial.x, serial.t, serial.phi, serial.uloc, serial.coef, 9, serial.ier, false);
+        std::vector<Grid> par(4, g);
+        std::vector<std::thread> threads;
+        for (Grid& p : par)
+            threads.emplace_back([&v, &p] { v.real(p.x, p.t, p.phi, p.uloc, p.coef, 9, p.ier, false); });
+        for (std::thread& th : threads) th.join();
+        for (const Grid& p : par) {
+            EXPECT_EQ(p.ier, serial.ier);
+            EXPECT_EQ(p.coef, serial.coef);
+            EXPECT_EQ(p.uloc, serial.uloc);
+        }
     }
 }
 
