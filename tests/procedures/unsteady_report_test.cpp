@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include "fit/tarsel_tools.h"
 #include "procedures/ucalc_unstd.h"
@@ -161,6 +162,81 @@ TEST(UnsteadyOracle, ExactFormAGivesKindZero) {
         // With exact data the deviations of the four weightings are rounding noise (about 1e-15), so
         // which weighting wins is not part of the oracle; the kind is.
         EXPECT_NE(report.find(" p determined in space and time\n"), std::string::npos);
+    }
+}
+
+// On a noisy series no kind-0 fit is accepted: version 2023 writes sixteen sections in its fixed order, the
+// values lines of the two-term kinds carrying a seventh number.
+TEST(UnsteadyOracle, NoisySeriesRunsEveryKindIn2023) {
+    TempCwd cwd;
+    Grid g = exact_form_a();
+    for (int i = 0; i < 9; ++i) g.phi[i] += (i % 3 == 1 ? 0.05 : -0.03) * (i % 2 ? 1.0 : -1.0);
+    ucalc_unstd_2023(g.x, g.t, g.phi, g.uloc, g.coef, 9, g.ier);
+    EXPECT_GT(g.ier, 0);
+    const auto lines = lines_of(slurp("report_unstd.out"));
+    const char* const order[16] = {
+        "Fit px space and pt time,",    "px space 1, fit pt time,",      "px space 2, fit pt time,",
+        "Fit px space, pt time 1,",     "Fit px space, pt time 2,",      "px space 1, pt time 1,",
+        "px space 2, pt time 1,",       "px space 1, pt time 2,",        "px space 2, pt time 2,",
+        "2 terms space, fit pt time,",  "2 terms time, fit px space,",   "2 terms space with pt time 1,",
+        "2 terms space with pt time 2,", "2 terms time with px space 1,", "2 terms time with px space 2,",
+        "2 terms space and time,"};
+    std::size_t section = 0, values = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].empty() || lines[i + 1].find(',') == std::string::npos) continue;
+        ASSERT_LT(section, 16u);
+        const bool two_term = section >= 9;
+        // Four fits: title line, then a failure line or the values line.
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::string& title = lines[i + 1 + 2 * k];
+            const std::string& result = lines[i + 2 + 2 * k];
+            EXPECT_EQ(title.rfind(std::string(" ") + order[section], 0), 0u) << title;
+            if (result.rfind("  ", 0) == 0 || result.rfind(" -", 0) == 0) {
+                EXPECT_EQ(result.size(), two_term ? 84u : 72u) << result;
+                ++values;
+            }
+        }
+        ++section;
+    }
+    EXPECT_EQ(section, 16u);
+    EXPECT_GT(values, 0u);
+}
+
+// The report is on unless switched off.
+TEST(UnsteadyReport, OnByDefault) {
+    const char* const names[] = {" Version 2014", " Version 2016", " Version 2023"};
+    for (int v = 0; v < 3; ++v) {
+        TempCwd cwd;
+        Grid g;
+        std::fill(g.phi.begin(), g.phi.end(), 3.0);
+        if (v == 0) ucalc_unstd_2014(g.x, g.t, g.phi, g.uloc, g.coef, 6, g.ier);
+        if (v == 1) ucalc_unstd_2016(g.x, g.t, g.phi, g.uloc, g.coef, 6, g.ier);
+        if (v == 2) ucalc_unstd_2023(g.x, g.t, g.phi, g.uloc, g.coef, 6, g.ier);
+        const auto lines = lines_of(slurp("report_unstd.out"));
+        ASSERT_EQ(lines.size(), 11u);  // the head only: constant data
+        EXPECT_EQ(lines[0], names[v]);
+        EXPECT_EQ(lines[10], " Smallest value :  3.0000E+00");
+    }
+}
+
+// Calls with the report off share nothing: several threads at once give the results of serial calls.
+TEST(UnsteadyOracle, ConcurrentCallsMatchSerialCalls) {
+    Grid g = exact_form_a();
+    for (int i = 0; i < 9; ++i) g.phi[i] += (i % 3 == 1 ? 0.05 : -0.03) * (i % 2 ? 1.0 : -1.0);
+    for (const VersionEntry& v : versions) {
+        SCOPED_TRACE(v.name);
+        Grid serial = g;
+        v.real(serial.x, serial.t, serial.phi, serial.uloc, serial.coef, 9, serial.ier, false);
+        std::vector<Grid> par(4, g);
+        std::vector<std::thread> threads;
+        for (Grid& p : par)
+            threads.emplace_back([&v, &p] { v.real(p.x, p.t, p.phi, p.uloc, p.coef, 9, p.ier, false); });
+        for (std::thread& th : threads) th.join();
+        for (const Grid& p : par) {
+            EXPECT_EQ(p.ier, serial.ier);
+            EXPECT_EQ(p.coef, serial.coef);
+            EXPECT_EQ(p.uloc, serial.uloc);
+        }
     }
 }
 
