@@ -152,11 +152,14 @@ VELKOR_DECLARE_KERNEL_SET(tarsel_2016)
 VELKOR_DECLARE_KERNEL_SET(tarsel_2023)
 
 /*
- * The procedures. Steady (ucalc_std_*, ucalc_iter_*): h, phi, uloc hold nmax values, the leading n are
- * fitted; outputs and statuses as velkor_std in velkor.h (ucalc_iter_2014 has statuses of its own: 0 direct
- * fit, 1..30 transformed fit, -1 fixed order, no fit, constant data or n > nmax). Unsteady (ucalc_unstd_*):
- * x, t, phi, uloc hold n values, coef 5; outputs and statuses as velkor_unstd. report: optional logical,
- * null = true.
+ * The procedures. Steady (ucalc_std_*): h, phi, uloc hold nmax values, the leading n are fitted; outputs
+ * and statuses as velkor_std in velkor.h; report to "report_std.out". Unsteady (ucalc_unstd_*): x, t, phi,
+ * uloc hold n values, coef 5; outputs and statuses as velkor_unstd; report to "report_unstd.out".
+ * Extrapolation to zero iterative residual (ucalc_iter_*): the argument list of ucalc_std_*, h holding the
+ * residual level of each solution; report to "report_iterative.out". Statuses of ucalc_iter_2023: 0 order
+ * determined, 1 order 1, 2 two-term fit (p = second-order constant, alfa = first-order constant), -1 n > nmax
+ * or constant data. Statuses of ucalc_iter_2014: 0 direct fit, 1..30 transformed fit, -1 fixed order, no
+ * fit, constant data or n > nmax. report: optional logical, null = true.
  */
 void tarsel_2014_mp_ucalc_std_2014_(const double* h, const double* phi, double* uloc, double* p, double* alfa,
                                     double* phi0, const int* nmax, const int* n, int* ier, const int* report);
