@@ -1,0 +1,79 @@
+#include "fit/fit_numerics.h"
+
+#include <cmath>
+#include <utility>
+
+#include "fit/work_buffer.h"
+
+namespace velkor {
+
+void gauss(std::span<double> a, std::span<double> b, int neq, int lda, int& ier) {
+    ier = 0;
+    if (neq < 1) {  // no system to solve; never index outside the arrays
+        ier = 1;
+        return;
+    }
+    auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(j) * lda + i]; };
+    // A pivot is singular below the tolerance, and also when it is exactly zero or not finite: an
+    // all-zero diagonal gives the tolerance 0, which alone would let a zero pivot through.
+    auto singular = [](double piv, double tol) {
+        const double m = std::fabs(piv);
+        return m < tol || m == 0.0 || !std::isfinite(m);
+    };
+
+    double dmax = 0.0;
+    for (int i = 0; i < neq; ++i) {
+        const double d = std::fabs(at(i, i));
+        if (d > dmax) dmax = d;
+    }
+    const double tol = 1e-16 * dmax;
+
+    for (int j = 0; j < neq - 1; ++j) {
+        // Rows are compared one after another against the current pivot row; only a strictly larger
+        // magnitude displaces it.
+        for (int l = j + 1; l < neq; ++l) {
+            if (std::fabs(at(l, j)) > std::fabs(at(j, j))) {
+                for (int k = j; k < neq; ++k) std::swap(at(j, k), at(l, k));
+                std::swap(b[j], b[l]);
+            }
+        }
+        if (singular(at(j, j), tol)) {
+            ier = 1;
+            return;
+        }
+        for (int m = j + 1; m < neq; ++m) {
+            const double f = at(m, j) / at(j, j);
+            for (int k = j + 1; k < neq; ++k) at(m, k) = at(m, k) - f * at(j, k);
+            b[m] = b[m] - f * b[j];
+        }
+    }
+    if (singular(at(neq - 1, neq - 1), tol)) {
+        ier = 1;
+        return;
+    }
+    b[neq - 1] = b[neq - 1] / at(neq - 1, neq - 1);
+    for (int i = neq - 2; i >= 0; --i) {
+        double s = 0.0;
+        for (int k = i + 1; k < neq; ++k) s = s + at(i, k) * b[k];
+        b[i] = (b[i] - s) / at(i, i);
+    }
+}
+
+void rmedian(double& med, std::span<const double> v, int n) {
+    if (n <= 0) {
+        med = 0.0;
+        return;
+    }
+    WorkBuffer<> work(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) work[i] = v[i];
+    // Exchange sort: equal values are not swapped (and a NaN compares as neither larger nor smaller).
+    for (int i = 0; i < n - 1; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (work[i] > work[j]) std::swap(work[i], work[j]);
+    if (n % 2 == 1)
+        med = work[n / 2];
+    else
+        med = (work[n / 2 - 1] + work[n / 2]) * 0.5;
+}
+
+}  // namespace velkor

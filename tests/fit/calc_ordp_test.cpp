@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fit/kernel_limits.h"
+#include "fit/steady_kernels.h"
+
+namespace velkor {
+namespace {
+
+using Vec = std::vector<double>;
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string golden(const char* name) { return slurp(fs::path(VELKOR_TEST_DATA_DIR) / name); }
+
+// Runs the test inside a fresh directory, since the report goes to the working directory.
+struct InTempDir {
+    fs::path old, dir;
+    InTempDir() {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("velkor_ordp_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    ~InTempDir() {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+};
+
+struct Result {
+    double p = -7, alfa = -7, phi0 = -7;
+    int ier = -7;
+};
+
+Result run(const Vec& h, const Vec& phi, int nmax, bool report = true, const KernelLimits& lim = tarsel_2023_limits) {
+    Result r;
+    calc_ordp(lim, h, phi, r.p, r.alfa, r.phi0, nmax, static_cast<int>(h.size()), r.ier, report);
+    return r;
+}
+
+const Vec h_fail{2, 3, 4, 6, 8}, phi_fail{1, 2, 1, 2, 1};
+const Vec h_const{0.5, 1.0, 1.5}, phi_const{2.5, 2.5, 2.5};
+
+TEST(CalcOrdp, FailedFreeFitReportsEveryLineKind) {
+    InTempDir t;
+    const auto r = run(h_fail, phi_fail, 10);
+    EXPECT_EQ(r.ier, 2);
+    EXPECT_EQ(r.p, 2.0);
+    EXPECT_NEAR(r.phi0, 1.4705, 1e-4);
+    EXPECT_NEAR(r.alfa, -0.010924, 1e-6);
+    EXPECT_EQ(slurp("report_std.out"), golden("calc_ordp_failed_free_fit.out"));
+}
+
+TEST(CalcOrdp, ConstantDataReportsOnlyTheHead) {
+    InTempDir t;
+    const auto r = run(h_const, phi_const, 3);
+    EXPECT_EQ(r.ier, 0);
+    EXPECT_EQ(r.p, 2.0);
+    EXPECT_EQ(r.alfa, 0.0);
+    EXPECT_EQ(r.phi0, 2.5);
+    EXPECT_EQ(slurp("report_std.out"), golden("calc_ordp_constant.out"));
+}
+
+TEST(CalcOrdp, NoPointsTakeTheConstantDataEnd) {
+    InTempDir t;
+    const auto r = run({}, {}, 3);
+    EXPECT_EQ(r.ier, 0);
+    EXPECT_EQ(r.p, 2.0);
+    EXPECT_EQ(r.alfa, 0.0);
+    EXPECT_EQ(r.phi0, 0.0);
+    EXPECT_EQ(slurp("report_std.out"),
+              " New variable\n          dx        dx/dx1         psi\n"
+              " Largest  value : -1.7977+308\n Smallest value :  1.7977+308\n");
+}
+
+TEST(CalcOrdp, TooManyPointsTouchNothing) {
+    InTempDir t;
+    const auto r = run(h_fail, phi_fail, 4);
+    EXPECT_EQ(r.ier, -1);
+    EXPECT_EQ(r.p, -7.0);
+    EXPECT_EQ(r.alfa, -7.0);
+    EXPECT_EQ(r.phi0, -7.0);
+    EXPECT_FALSE(fs::exists("report_std.out"));
+}
+
+TEST(CalcOrdp, ResultsDoNotDependOnTheReport) {
+    InTempDir t;
+    const auto on = run(h_fail, phi_fail, 10, true);
+    const auto off = run(h_fail, phi_fail, 10, false);
+    EXPECT_EQ(on.ier, off.ier);
+    EXPECT_EQ(on.p, off.p);
+    EXPECT_EQ(on.alfa, off.alfa);
+    EXPECT_EQ(on.phi0, off.phi0);
+    fs::remove("report_std.out");
+    run(h_fail, phi_fail, 10, false);
+    EXPECT_FALSE(fs::exists("report_std.out"));
+}
+
+TEST(CalcOrdp, FreeFitAndTies) {
+    InTempDir t;
+    // Exact power law: the free fit, divided by h(1) inside.
+    Vec h{2, 4, 8, 16}, phi(4);
+    for (int i = 0; i < 4; ++i) phi[i] = 1 + 2 * std::pow(h[i] / 2, 1.5);
+    const auto r = run(h, phi, 4);
+    EXPECT_EQ(r.ier, 0);
+    EXPECT_NEAR(r.p, 1.5, 1e-9);
+    EXPECT_NEAR(r.alfa, 2.0, 1e-9);
+    EXPECT_NEAR(r.phi0, 1.0, 1e-9);
+    const std::string rep = slurp("report_std.out");
+    EXPECT_NE(rep.find(" Fit p, no weights\n  1.0000E+00  2.0000E+00  1.5000E+00"), std::string::npos) << rep;
+    EXPECT_NE(rep.find(" p determined\n"), std::string::npos);
+    EXPECT_EQ(rep.find("Impossible"), std::string::npos);
+    EXPECT_NE(rep.find(" Observed order of grid convergence=  1.5\n"), std::string::npos);
+
+    // Equal step sizes: both fixed-order fits are singular (sd 1e30 each); the tie keeps p = 1 and the
+    // defined start values (alfa 0, the mid-range value) instead of leftovers of the failed free fit.
+    const auto s = run({1, 1, 1, 1}, {1, 3, 2, 5}, 4, false);
+    EXPECT_EQ(s.ier, 1);
+    EXPECT_EQ(s.p, 1.0);
+    EXPECT_EQ(s.alfa, 0.0);
+    EXPECT_EQ(s.phi0, 3.0);
+}
+
+TEST(CalcOrdp, OverlappingReportsStayWhole) {
+    InTempDir t;
+    const std::string a = golden("calc_ordp_failed_free_fit.out"), b = golden("calc_ordp_constant.out");
+    for (int round = 0; round < 20; ++round) {
+        fs::remove("report_std.out");
+        std::thread t1([] { run(h_fail, phi_fail, 10); });
+        std::thread t2([] { run(h_const, phi_const, 3); });
+        t1.join();
+        t2.join();
+        const std::string rep = slurp("report_std.out");
+        EXPECT_TRUE(rep == a + b || rep == b + a) << rep;
+    }
+}
+
+}  // namespace
+}  // namespace velkor
