@@ -18,6 +18,105 @@ using UnsteadyRobFn = std::function<void(std::span<const double> phi, std::span<
                                          std::span<const double> t, std::span<double, 5> coef, double& sd,
                                          int n, int& ier, int weight_mode)>;
 
+// The fitting kernels below share one argument list: phi, x, t (n values each), the weights w (n values:
+// computed and returned, or supplied by the caller for the kernels ending in w), the coefficients coef
+// (layout: phi0, space constant, time constant, px or second-order space constant, pt or second-order time
+// constant), the weighted standard deviation sd, the count n and ier (weight_mode in, 0 = fitted, 1 =
+// failed out). A failed fit has sd = 1e30. Every kernel fails when n < 1 without touching its arrays.
+
+// Linear least squares with given exponents: the normal equations are built in one pass and solved by
+// gauss; coef is written only on success. pfitxtpq and the three kernels after pfitxt12qw compute their
+// weights, the three ending in w take them from the caller.
+void pfitxtpq(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+              int& ier);
+void pfitxtpqw(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+               std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
+               int n, int& ier);
+void pfitxt12qw(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
+                int n, int& ier);
+void pfitxtp12w(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
+                int n, int& ier);
+void pfitx12tq(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+               int& ier);
+void pfitxpt12(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+               int& ier);
+void pfitx12t12(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+                int& ier);
+
+// Damped Newton fits with one or both exponents free (fit kinds 0 to 6), restarted from the trial
+// exponents 1.1 ... 8.0 when they stray.
+void pfitxt(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+            std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+            int& ier);
+void pfitx1t(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+             std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+             int& ier);
+void pfitx2t(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+             std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+             int& ier);
+void pfitx12t(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+              int& ier);
+void pfitxt1(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+             std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+             int& ier);
+void pfitxt2(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+             std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+             int& ier);
+void pfitxt12(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
+              int& ier);
+
+// Form A exactly through the first five points (unit weights, no deviation). The arrays hold at least five
+// values; only the first five are read. ier is not read on entry: 0 = solved, 1 = failed (after a failed
+// start fit, or with arrays shorter than five or step sizes that are not positive, coef is all zero).
+void pfitxt5(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+             std::span<const double> t, std::span<double> w, std::span<double, 5> coef, int& ier);
+
+// Robust wrappers: iteratively reweighted fits that call their kernel with weight_mode (2 Huber,
+// 3 bisquare) on the previous fit until the coefficients settle. ier in: for the free-exponent wrappers a
+// start flag (0 = start from coef, otherwise search a start first); out: 0 = robust fit, otherwise failed
+// (sd = 1e30). A fit whose first point weighs less than 0.1 is rejected.
+void pfitxtrob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+               std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+               int weight_mode);
+void pfitx1trob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                int weight_mode);
+void pfitx2trob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                int weight_mode);
+void pfitx12trob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                 std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                 int weight_mode);
+void pfitxt1rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                int weight_mode);
+void pfitxt2rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                int weight_mode);
+void pfitxt12rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                 std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                 int weight_mode);
+void pfitxtpqrob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                 std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                 int weight_mode);
+void pfitx12t12rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                   std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                   int weight_mode);
+void pfitx12tqrob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                  std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                  int weight_mode);
+void pfitxpt12rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
+                  std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
+                  int weight_mode);
+
 // The kernels an unsteady procedure calls, indexed by fit kind 0..15, bound to one set's limits.
 // Kinds 7-10 share pfitxtpq, 11-12 pfitx12tq, 13-14 pfitxpt12 (the imposed exponents stand in coef).
 // Tests replace entries with fakes.
