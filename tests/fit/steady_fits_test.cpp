@@ -415,6 +415,46 @@ TEST(Pfitpw, NonFiniteFitFails) {
     EXPECT_EQ(phi0, 2.0);
 }
 
+TEST(SteadyFits, ResidualSquaresThatOverflowFail) {
+    // Solutions near 1e200 fit well, but their squared residuals overflow: the deviation is not finite, so
+    // each kernel fails in its own form and keeps the coefficients it was given.
+    const Vec h{1, 1.5, 2, 3, 4, 6};
+    Vec phi = with_scatter(power_law(h, 1.0, 2.0, 1.5), 1e-3);
+    for (auto& v : phi) v *= 1e200;
+    const int n = 6;
+    Vec w(6);
+    {
+        double p = 7, alfa = 8, phi0 = 9, sd = 0;
+        int ier = 0;
+        pfitlw(L, h, phi, w, p, alfa, phi0, sd, n, n, ier);
+        EXPECT_EQ(ier, 1);
+        EXPECT_EQ(sd, 1e10);
+        EXPECT_EQ(p, 7.0);
+        EXPECT_EQ(alfa, 8.0);
+        EXPECT_EQ(phi0, 9.0);
+    }
+    {
+        double alfa = 8, phi0 = 9, sd = 0;
+        int ier = 0;
+        pfitpw(L, h, phi, w, 1.5, alfa, phi0, sd, n, n, ier);
+        EXPECT_EQ(ier, 1);
+        EXPECT_EQ(sd, 1e30);
+        EXPECT_EQ(alfa, 8.0);
+        EXPECT_EQ(phi0, 9.0);
+    }
+    {
+        double s12 = 5, sd = 0, phi0 = 9, a1 = 8, a2 = 7;
+        int ier = 0;
+        pfit12w(L, h, phi, w, s12, sd, phi0, a1, a2, n, n, ier);
+        EXPECT_EQ(ier, 1);
+        EXPECT_EQ(sd, 1e30);
+        EXPECT_EQ(s12, 5.0);
+        EXPECT_EQ(phi0, 9.0);
+        EXPECT_EQ(a1, 8.0);
+        EXPECT_EQ(a2, 7.0);
+    }
+}
+
 TEST(Pfit12w, ExactAndLongDoubleFits) {
     {
         const Vec h{1, 2, 3, 4};
