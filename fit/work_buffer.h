@@ -1,4 +1,4 @@
-// Work storage of one kernel call: a few values on the stack, the heap only for long series.
+// Work storage of one kernel call: up to 64 values on the stack, the heap only for longer series.
 // Refinement series hold a handful of points, so the kernels in the hot loops never allocate.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace velkor {
 
-template <std::size_t N = 32>
+template <std::size_t N = 64>
 class WorkBuffer {
 public:
     explicit WorkBuffer(std::size_t n) {

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "fit/tarsel_tools.h"
@@ -17,6 +16,7 @@
 #include "procedures/unsteady_kinds.h"
 #include "procedures/unsteady_skeleton.h"
 #include "util/fortran_format.h"
+#include "util/quiet_stop.h"
 
 namespace velkor {
 
@@ -26,8 +26,7 @@ double stdev_unstd(int ifit, int n, std::span<const double> x, std::span<const d
         const std::string msg = fmt_free("Error in stdev_unstd: ifit value ", std::int32_t{ifit}, " not implemented");
         std::fputs(msg.c_str(), stdout);
         std::fputc('\n', stdout);
-        std::fflush(stdout);
-        std::exit(0);
+        quiet_stop();
     }
     const int dof = n - unsteady_kind(ifit).npar;
     if (dof <= 0) return 0.0;

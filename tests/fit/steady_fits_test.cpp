@@ -118,6 +118,145 @@ TEST(Pfitlw, MinimisesTheWeightedResidualsLikeALongDoubleFit) {
     }
 }
 
+// pfitlw and pfitpw written out term by term: every power by its own pow call (also at h = 1), ln h taken
+// afresh in every sum, h^(2q) as one pow, the coefficients of pfitpw multiplied by 1/D. The kernels' hoisted
+// logarithms, shared products and skipped powers must give the same bits.
+struct DirectEval {
+    double alfa, phi0, f;
+};
+DirectEval direct_eval(const Vec& h, const Vec& phi, const Vec& w, double q) {
+    double shp = 0, sfhp = 0, sh2p = 0, sf = 0, shpl = 0, sfhpl = 0, sh2pl = 0;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        shp = shp + w[i] * std::pow(h[i], q);
+        sfhp = sfhp + w[i] * phi[i] * std::pow(h[i], q);
+        sh2p = sh2p + w[i] * std::pow(h[i], 2 * q);
+        sf = sf + w[i] * phi[i];
+        shpl = shpl + w[i] * std::pow(h[i], q) * std::log(h[i]);
+        sfhpl = sfhpl + w[i] * phi[i] * std::pow(h[i], q) * std::log(h[i]);
+        sh2pl = sh2pl + w[i] * std::pow(h[i], 2 * q) * std::log(h[i]);
+    }
+    const double alfa = (sfhp - sf * shp) / (sh2p - shp * shp);
+    const double phi0 = sf - alfa * shp;
+    return {alfa, phi0, sfhpl - (alfa * sh2pl + phi0 * shpl)};
+}
+
+double direct_squares(const Vec& h, const Vec& phi, const Vec& w, double p, double alfa, double phi0) {
+    const double n = static_cast<double>(h.size());
+    double s = 0;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        const double r = phi[i] - (phi0 + alfa * std::pow(h[i], p));
+        s = s + n * w[i] * (r * r);
+    }
+    return s;
+}
+
+// The free-order fit with the weights w the kernel reported (they depend on the entry coefficients only).
+FreeFit direct_pfitlw(const Vec& h, const Vec& phi, const Vec& w, int steps) {
+    const int n = static_cast<int>(h.size());
+    FreeFit r{0, 0.0, 0.0, 0.0, 1e10, w};
+    double prev = direct_eval(h, phi, w, 0.01).f, prev_q = 0.01;
+    for (int k = 2; k <= 800; ++k) {
+        const double q = k * 0.01;
+        const DirectEval e = direct_eval(h, phi, w, q);
+        if (prev * e.f <= 0) {
+            double a = q, fa = e.f, b = prev_q, m;
+            DirectEval em;
+            int mid = 0;
+            do {
+                m = (a + b) * 0.5;
+                em = direct_eval(h, phi, w, m);
+                ++mid;
+                if (fa * em.f > 0) {
+                    a = m;
+                    fa = em.f;
+                } else {
+                    b = m;
+                }
+            } while (!(std::fabs(a - b) <= 1e-12) && mid < steps);
+            const double s = direct_squares(h, phi, w, m, em.alfa, em.phi0);
+            r.p = m;
+            r.alfa = em.alfa;
+            r.phi0 = em.phi0;
+            r.sd = n >= 4 ? std::sqrt(s / (n - 3)) : s;
+            return r;
+        }
+        prev = e.f;
+        prev_q = q;
+    }
+    prev = direct_eval(h, phi, w, -0.01).f;
+    DirectEval e{};
+    for (int k = 2; k <= 800; ++k) {
+        e = direct_eval(h, phi, w, k * (-0.01));
+        if (prev * e.f <= 0) {
+            r.ier = 2;
+            r.p = -0.01;
+            r.alfa = e.alfa;
+            r.phi0 = e.phi0;
+            return r;
+        }
+        prev = e.f;
+    }
+    int changes = 0;
+    for (int i = 1; i + 1 < n; ++i)
+        if ((phi[i] - phi[i - 1]) * (phi[i + 1] - phi[i]) < 0) ++changes;
+    r.ier = changes < n / 3 ? 3 : 1;
+    r.p = -8.0;
+    r.alfa = e.alfa;
+    r.phi0 = e.phi0;
+    return r;
+}
+
+TEST(SteadyFits, SameBitsAsTheTermByTermEvaluation) {
+    const Vec h5{1, 1.5, 2, 3, 4}, h_off{1.3, 1.9, 2.6, 3.7, 5.1, 7.3}, h3{1, 2, 4};
+    struct Case {
+        const char* what;
+        Vec h, phi;
+    };
+    const Case cases[] = {
+        {"scattered, reference point h = 1", h5, with_scatter(power_law(h5, 1.0, 0.3, 1.234), 1e-3)},
+        {"no point at h = 1", h_off, with_scatter(power_law(h_off, -2.0, 0.9, 2.3), 1e-2)},
+        {"three points", h3, Vec{3, 5.5, 9.25}},
+        {"negative order", h5, power_law(h5, 1, -1, -1)},
+        {"oscillating", h5, Vec{1, 2, 1, 2, 1}},
+        {"order above 8", h5, power_law(h5, 1, 1, 10)},
+    };
+    for (const auto& c : cases) {
+        for (int mode = 0; mode <= 3; ++mode) {
+            const int n = static_cast<int>(c.h.size());
+            // Entry coefficients near the data, so that the robust kinds weigh by real residuals.
+            FreeFit k{mode, 1.1, 0.5, c.phi[0] - 0.4, 0.0, Vec(c.h.size())};
+            pfitlw(L, c.h, c.phi, k.w, k.p, k.alfa, k.phi0, k.sd, n, n, k.ier);
+            const FreeFit d = direct_pfitlw(c.h, c.phi, k.w, L.bisection_steps);
+            EXPECT_EQ(k.ier, d.ier) << c.what << " mode " << mode;
+            EXPECT_EQ(k.p, d.p) << c.what << " mode " << mode;
+            EXPECT_EQ(k.alfa, d.alfa) << c.what << " mode " << mode;
+            EXPECT_EQ(k.phi0, d.phi0) << c.what << " mode " << mode;
+            EXPECT_EQ(k.sd, d.sd) << c.what << " mode " << mode;
+
+            for (double p : {1.0, 2.0, 0.55}) {
+                Vec w(c.h.size());
+                double alfa = 0.5, phi0 = c.phi[0] - 0.4, sd = 0;
+                int ier = mode;
+                pfitpw(L, c.h, c.phi, w, p, alfa, phi0, sd, n, n, ier);
+                ASSERT_EQ(ier, 0) << c.what;
+                double s1 = 0, s2 = 0, sf = 0, sf1 = 0;
+                for (int i = 0; i < n; ++i) {
+                    s1 = s1 + w[i] * std::pow(c.h[i], p);
+                    s2 = s2 + w[i] * std::pow(c.h[i], 2 * p);
+                    sf = sf + w[i] * c.phi[i];
+                    sf1 = sf1 + w[i] * c.phi[i] * std::pow(c.h[i], p);
+                }
+                const double d_inv = 1 / (s2 - s1 * s1);
+                const double phi0_d = (s2 * sf - s1 * sf1) * d_inv, alfa_d = (sf1 - s1 * sf) * d_inv;
+                const double s = direct_squares(c.h, c.phi, w, p, alfa_d, phi0_d);
+                EXPECT_EQ(phi0, phi0_d) << c.what << " p " << p << " mode " << mode;
+                EXPECT_EQ(alfa, alfa_d) << c.what << " p " << p << " mode " << mode;
+                EXPECT_EQ(sd, n >= 3 ? std::sqrt(s / (n - 2)) : s) << c.what << " p " << p << " mode " << mode;
+            }
+        }
+    }
+}
+
 TEST(Pfitlw, FailureStatuses) {
     const Vec h5{1, 1.5, 2, 3, 4};
     const Vec h6{1, 1.5, 2, 3, 4, 5};
@@ -274,6 +413,46 @@ TEST(Pfitpw, NonFiniteFitFails) {
     EXPECT_EQ(sd, 1e30);
     EXPECT_EQ(alfa, 1.0);
     EXPECT_EQ(phi0, 2.0);
+}
+
+TEST(SteadyFits, ResidualSquaresThatOverflowFail) {
+    // Solutions near 1e200 fit well, but their squared residuals overflow: the deviation is not finite, so
+    // each kernel fails in its own form and keeps the coefficients it was given.
+    const Vec h{1, 1.5, 2, 3, 4, 6};
+    Vec phi = with_scatter(power_law(h, 1.0, 2.0, 1.5), 1e-3);
+    for (auto& v : phi) v *= 1e200;
+    const int n = 6;
+    Vec w(6);
+    {
+        double p = 7, alfa = 8, phi0 = 9, sd = 0;
+        int ier = 0;
+        pfitlw(L, h, phi, w, p, alfa, phi0, sd, n, n, ier);
+        EXPECT_EQ(ier, 1);
+        EXPECT_EQ(sd, 1e10);
+        EXPECT_EQ(p, 7.0);
+        EXPECT_EQ(alfa, 8.0);
+        EXPECT_EQ(phi0, 9.0);
+    }
+    {
+        double alfa = 8, phi0 = 9, sd = 0;
+        int ier = 0;
+        pfitpw(L, h, phi, w, 1.5, alfa, phi0, sd, n, n, ier);
+        EXPECT_EQ(ier, 1);
+        EXPECT_EQ(sd, 1e30);
+        EXPECT_EQ(alfa, 8.0);
+        EXPECT_EQ(phi0, 9.0);
+    }
+    {
+        double s12 = 5, sd = 0, phi0 = 9, a1 = 8, a2 = 7;
+        int ier = 0;
+        pfit12w(L, h, phi, w, s12, sd, phi0, a1, a2, n, n, ier);
+        EXPECT_EQ(ier, 1);
+        EXPECT_EQ(sd, 1e30);
+        EXPECT_EQ(s12, 5.0);
+        EXPECT_EQ(phi0, 9.0);
+        EXPECT_EQ(a1, 8.0);
+        EXPECT_EQ(a2, 7.0);
+    }
 }
 
 TEST(Pfit12w, ExactAndLongDoubleFits) {

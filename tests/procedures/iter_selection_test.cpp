@@ -65,6 +65,8 @@ TEST(IterSelection2014, FamiliesTiesAndSafetyFactor) {
         {"fixed order with rp 0.75: factor exactly 2.125", {{fixed_key(20), {0, 0, 6, 0, 0.75}}}, -1, 2.0, 6, 2.125,
          0.75, 61},
         {"fixed order with rp below 0.05", {{fixed_key(10), {0, 0, 6, 0, 0.04}}}, -1, 1.0, 6, 1.25, 0.04, 61},
+        {"fixed order with rp exactly 0.05", {{fixed_key(10), {0, 0, 6, 0, 0.05}}}, -1, 1.0, 6,
+         2.125 + 0.875 * std::tanh(6 * 0.05 - 4.5), 0.05, 61},
     };
     for (const Case2014& c : cases) {
         SCOPED_TRACE(c.what);

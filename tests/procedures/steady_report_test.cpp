@@ -1,9 +1,10 @@
 // Report files of the five steady-interface procedures against golden files, and the independence of the
 // results from the report and from concurrent calls.
 //
-// Each golden file holds the report of three appended calls on real kernels: a fitted series with fewer
-// fitted solutions than solutions, a series whose step sizes are all equal (every fit fails), and a noisy
-// series. Set VELKOR_REGENERATE_GOLDEN=1 to rewrite them after a deliberate change, then check by hand.
+// Each golden file holds the report of appended calls on real kernels: a fitted series with fewer fitted
+// solutions than solutions, a series whose step sizes are all equal (every fit fails), a noisy series, and
+// for the steady versions a series that ends in a two-term result. Set VELKOR_REGENERATE_GOLDEN=1 to
+// rewrite them after a deliberate change, then check by hand.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -40,14 +41,19 @@ struct Golden {
 };
 
 const Series equal_steps{{1, 1, 1, 1}, {1, 2, 3, 4}, 4};
+// Ends in a two-term result in every steady version (2016 and 2023 through a robust fit).
+const Series two_terms{{1, 1.5, 2, 2.5, 3, 3.5}, {2.454, 2.632, 2.805, 2.935, 3.056, 3.134}, 6};
 
 const std::vector<Golden> goldens = {
     {"ucalc_std_2014", ucalc_std_2014, "report_std.out",
-     {{{1, 2, 3, 4, 5}, {1.0, 1.32, 1.21, 1.5, 1.4}, 4}, equal_steps, {{1, 2, 3, 4}, {1, 3, 1, 3}, 4}}},
+     {{{1, 2, 3, 4, 5}, {1.0, 1.32, 1.21, 1.5, 1.4}, 4}, equal_steps, {{1, 2, 3, 4}, {1, 3, 1, 3}, 4},
+      two_terms}},
     {"ucalc_std_2016", ucalc_std_2016, "report_std.out",
-     {{{1, 2, 3, 4, 5}, {1.0, 1.32, 1.21, 1.5, 1.4}, 4}, equal_steps, {{1, 2, 3, 4}, {1, 3, 1, 3}, 4}}},
+     {{{1, 2, 3, 4, 5}, {1.0, 1.32, 1.21, 1.5, 1.4}, 4}, equal_steps, {{1, 2, 3, 4}, {1, 3, 1, 3}, 4},
+      two_terms}},
     {"ucalc_std_2023", ucalc_std_2023, "report_std.out",
-     {{{1, 2, 3, 4, 5}, {1.0, 1.32, 1.21, 1.5, 1.4}, 4}, equal_steps, {{1, 2, 3, 4}, {1, 3, 1, 3}, 4}}},
+     {{{1, 2, 3, 4, 5}, {1.0, 1.32, 1.21, 1.5, 1.4}, 4}, equal_steps, {{1, 2, 3, 4}, {1, 3, 1, 3}, 4},
+      two_terms}},
     {"ucalc_iter_2014", ucalc_iter_2014, "report_iterative.out",
      {{{1, 1.5, 2, 3, 4}, {0, 1.0 / 3, 0.5, 2.0 / 3, 0.75}, 4}, equal_steps,
       {{1, 2, 3, 4, 5}, {1.0, 1.3, 1.2, 1.5, 1.4}, 4}}},

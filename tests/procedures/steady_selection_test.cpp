@@ -78,6 +78,11 @@ TEST(SteadySelection2016, AcceptanceBoundsTiesGatesAndSafetyFactor) {
          {{"lw0", ok(2.2, 1, 0.2)}, {"pw0@2", fixed_ok(9, 0.005)}}, 2, 9, 1.25, 0.005},
         {"no small-rp clamp (2014)", Version::v2014,
          {{"lw0", ok(2.2, 1, 0.2)}, {"pw0@2", fixed_ok(9, 0.005)}}, 2, 9, 3.0, 0.005},
+        // rp = 4 * 0.01 / 4 is exactly 0.01: the clamp needs rp strictly below it.
+        {"rp exactly 0.01 is not clamped (2016)", Version::v2016,
+         {{"lw0", ok(2.2, 1, 0.2)}, {"pw0@2", fixed_ok(9, 0.01)}}, 2, 9, 3.0, 0.01},
+        {"pbig exactly 2.1 gives 3.0", Version::v2016, {{"lw0", ok(2.1, 1, 0.2)}, {"pw0@2", fixed_ok(9, 0.3)}}, 2, 9,
+         3.0, 0.3},
         {"equal deviation keeps the earlier trial", Version::v2016,
          {{"lw0", ok(1.5, 1, 0.2)}, {"lw1", ok(1.2, 2, 0.2)}}, 0, 1, 1.25, 0.2},
         {"smaller deviation replaces it", Version::v2016,

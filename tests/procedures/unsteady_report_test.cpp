@@ -2,6 +2,8 @@
 // the real kernels, the 2014 fall-back example and stdev_unstd.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +117,68 @@ TEST(UnsteadyReport, GoldenReports) {
                 << "line " << i + 1;
         }
         EXPECT_EQ(got.back(), '\n');
+    }
+}
+
+// The result block of every fit kind: its label, the weighting label of the accepted trial and the four
+// coefficient lines (orders in F5.1, constants in 1P,E12.4), for coef = (1.5, 0.25, -0.125, 1.6, 1.3).
+TEST(UnsteadyReport, ResultBlockOfEveryKind) {
+    const std::string c2 = "  2.5000E-01", c3 = " -1.2500E-01";
+    const std::string c4e = "  1.6000E+00", c5e = "  1.3000E+00", c4f = "  1.6", c5f = "  1.3";
+    const std::string es = " Error constant in space                    =";
+    const std::string et = " Error constant in time                     =";
+    const std::string fs1 = " First order error constant in space        =";
+    const std::string ft1 = " First order error constant in time         =";
+    const std::string ss2 = " Second order error constant in space       =";
+    const std::string st2 = " Second order error constant in time        =";
+    const std::string opx = " Observed order of grid convergence      px =";
+    const std::string opt = " Observed order of time convergence      pt =";
+    const std::string ipx = " Imposed order of grid convergence       px =";
+    const std::string ipt = " Imposed order of time convergence       pt =";
+    const std::string osp = " Observed order of space convergence        =";
+    const std::string isp = " Imposed order of space convergence      px =";
+    struct Case {
+        const char* label;
+        std::array<std::string, 4> lines;
+    };
+    const Case cases[16] = {
+        {" p determined in space and time", {es + c2, et + c3, opx + c4f, opt + c5f}},
+        {" pt determined in time with px space 1", {es + c2, et + c3, ipx + c4f, opt + c5f}},
+        {" pt determined in time with px space 2", {es + c2, et + c3, ipx + c4f, opt + c5f}},
+        {" pt determined in time with 2 terms in space", {fs1 + c2, et + c3, ss2 + c4e, opt + c5f}},
+        {" px determined in space with pt time 1", {es + c2, et + c3, opx + c4f, ipt + c5f}},
+        {" px determined in space with pt time 2", {es + c2, et + c3, opx + c4f, ipt + c5f}},
+        {" px determined in space with 2 terms in time", {es + c2, ft1 + c3, osp + c4f, st2 + c5e}},
+        {" px space 1 and pt time 1", {es + c2, et + c3, ipx + c4f, ipt + c5f}},
+        {" px space 2 and pt time 1", {es + c2, et + c3, ipx + c4f, ipt + c5f}},
+        {" px space 1 and pt time 2", {es + c2, et + c3, ipx + c4f, ipt + c5f}},
+        {" px space 2 and pt time 2", {es + c2, et + c3, ipx + c4f, ipt + c5f}},
+        {" 2 terms in space and pt time 1", {fs1 + c2, et + c3, ss2 + c4e, ipt + c5f}},
+        {" 2 terms in space and pt time 2", {fs1 + c2, et + c3, ss2 + c4e, ipt + c5f}},
+        {" px space 1 and 2 terms in time", {es + c2, ft1 + c3, isp + c4f, st2 + c5e}},
+        {" px space 2 and 2 terms in time", {es + c2, ft1 + c3, isp + c4f, st2 + c5e}},
+        {" 2 terms in space and time", {fs1 + c2, ft1 + c3, ss2 + c4e, st2 + c5e}},
+    };
+    const char* const weight_labels[4] = {" No weights", " Weights from hi and ti", " Huber weights",
+                                          " Bisquare weights"};
+    for (int ifit = 0; ifit < 16; ++ifit) {
+        // Kind 0 bisquare (fit_id 48), kind 12 bisquare (60), kind 15 Huber (47), the others in between.
+        const int wm = (ifit + 3) % 4;
+        SCOPED_TRACE("kind " + std::to_string(ifit) + " wm " + std::to_string(wm));
+        TempCwd cwd;
+        Grid g = exact_form_a();
+        FakeKernels fk;
+        fk.set(ifit, wm, ok(1e-3, {1.5, 0.25, -0.125, 1.6, 1.3}));
+        ucalc_unstd_2016(fk.kernel_set(), g.x, g.t, g.phi, g.uloc, g.coef, 9, g.ier, true);
+        ASSERT_EQ(g.ier, ifit);
+        const auto lines = lines_of(slurp("report_unstd.out"));
+        const auto it = std::find(lines.begin(), lines.end(), cases[ifit].label);
+        ASSERT_NE(it, lines.end());
+        ASSERT_GE(lines.end() - it, 8);
+        EXPECT_EQ(it[1], weight_labels[wm]);
+        EXPECT_EQ(it[2], " Guess of exact solution                    =  1.5000E+00");
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(it[3 + k], cases[ifit].lines[static_cast<std::size_t>(k)]) << k;
+        EXPECT_EQ(it[7], " Factor of safety                           =  1.25");
     }
 }
 

@@ -158,31 +158,30 @@ TEST(UnsteadyStarts, ResetToStartVectorWhileNothingAccepted) {
 
 // Status going in: the weight kind for plain kernels; for wrappers kind 0 the current ier, kinds 1..6 the
 // smallest earlier status of the kind (2016 over wm 0, 1 and Huber; 2023 over wm 0 and Huber), kinds 7..15
-// the status just returned.
+// the status just returned. The statuses differ per kind so that each of them is the smallest somewhere.
 TEST(UnsteadyStarts, StartFlagsPerVersion) {
-    for (Version v : {Version::v2016, Version::v2023}) {
+    // (wm 0, wm 1, Huber, bisquare) statuses, by ifit % 3.
+    const int pattern[3][4] = {{1, 3, 5, 7}, {4, 2, 6, 7}, {5, 6, 3, 7}};
+    for (Version v : all_versions) {
         SCOPED_TRACE(name_of(v));
         FakeKernels fk;
-        for (int k = 1; k < 16; ++k) {
-            fk.set(k, 0, fail(3));
-            fk.set(k, 1, fail(1));
-            fk.set(k, 2, fail(2));
-            fk.set(k, 3, fail(5));
-        }
+        for (int k = 1; k < 16; ++k)
+            for (int wm = 0; wm < 4; ++wm) fk.set(k, wm, fail(pattern[k % 3][wm]));
         Series s;
         run(v, fk, s);
         for (const FakeCall& c : fk.calls) {
             SCOPED_TRACE("kind " + std::to_string(c.ifit) + " wm " + std::to_string(c.wm));
+            const int* st = pattern[c.ifit % 3];
             int want = c.wm;
             if (c.wm >= 2) {
                 if (c.ifit == 0)
                     want = -1;  // no kind-0 fit accepted
                 else if (c.ifit > 6)
-                    want = c.wm == 2 ? 1 : 2;
+                    want = st[c.wm - 1];
                 else if (c.wm == 2)
-                    want = 1;  // min(3, 1)
+                    want = std::min(st[0], st[1]);
                 else
-                    want = v == Version::v2016 ? 1 : 2;  // min(3, 1, 2) against min(3, 2)
+                    want = v == Version::v2016 ? std::min({st[0], st[1], st[2]}) : std::min(st[0], st[2]);
             }
             EXPECT_EQ(c.ier_in, want);
         }
@@ -415,6 +414,40 @@ TEST(UnsteadyPhases, GatesFollowLargestConvergedExponents) {
         }
 }
 
+// pxmax, ptmax and anyok also take the later kind-0 trials: here the unweighted trial fails and one later
+// trial converges without being accepted.
+TEST(UnsteadyPhases, LaterKindZeroTrialsSetGatesAndAnyok) {
+    const std::vector<int> two_term{3, 6, 11, 12, 13, 14, 15};
+    struct Case {
+        Version v;
+        int wm;
+        double px, pt;
+        std::vector<int> phase2;
+        bool phase3;
+    };
+    const Case cases[] = {
+        // Below the lower bound with nothing accepted yet: status counts as 1, anyok stays 1.
+        {Version::v2014, 1, 0.7, 0.4, {2, 4, 5, 8, 10}, true},
+        {Version::v2016, 1, 0.7, 0.4, {2, 4, 5, 8, 10}, true},
+        {Version::v2016, 3, 0.3, 3.0, {1, 2, 5, 9, 10}, true},
+        // Within the lower bound but above 2.0: not accepted, anyok 0 skips the two-term kinds.
+        {Version::v2014, 1, 2.5, 1.0, {2, 5, 10}, false},
+        {Version::v2016, 2, 1.0, 2.2, {2, 5, 10}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name_of(c.v)) + " wm " + std::to_string(c.wm) + " " + std::to_string(c.px) +
+                     " " + std::to_string(c.pt));
+        FakeKernels fk;
+        fk.set(0, c.wm, ok(0.01, {1.0, 1, 1, c.px, c.pt}));
+        Series s;
+        run(c.v, fk, s);
+        std::vector<int> want{0};
+        want.insert(want.end(), c.phase2.begin(), c.phase2.end());
+        if (c.phase3) want.insert(want.end(), two_term.begin(), two_term.end());
+        EXPECT_EQ(fk.kinds_called(), want);
+    }
+}
+
 TEST(UnsteadyPhases, PbigThresholdsAndSafetyFactor) {
     // A fall-back fit of kind 10; the factor is 1.25 when pbig < 2.1 and rp <= 1, else 3.0 (2014, 2016);
     // 2016 clamps to 1.25 when rp <= 0.01.
@@ -441,10 +474,13 @@ TEST(UnsteadyPhases, PbigThresholdsAndSafetyFactor) {
         if (!c.first) fk.set(0, 0, fail(1));
         fk.set(0, c.first ? 0 : 1, ok(0.01, {1.0, 1, 1, c.pmax, 1.0}));
         fk.set(10, 0, ok(c.sd10, {1.25, 0.01, 0.01, 2.0, 2.0}));
+        TempCwd cwd;
         Series s;
-        run(c.v, fk, s);
+        run(c.v, fk, s, true);
         ASSERT_EQ(s.ier, 10);
         const double rp = 5.0 * c.sd10 / 0.5;
+        // rp of 1.0 or below, 1.0 itself included: no noisy-data line.
+        EXPECT_EQ(slurp("report_unstd.out").find(" Noisy Data"), std::string::npos);
         for (int i = 0; i < 6; ++i) {
             const double f = fit_unstd(10, s.coef, s.x[i], s.t[i]);
             const double e = std::fabs(s.coef[0] - f), d = std::fabs(s.phi[i] - f) + c.sd10;
@@ -459,10 +495,13 @@ TEST(UnsteadyPhases, NoisyDataFormulas) {
         SCOPED_TRACE(name_of(v));
         FakeKernels fk;
         fk.set(7, 0, ok(0.24, {1.0, 0.5, 0.5, 1.0, 1.0}));
+        TempCwd cwd;
         Series s;
-        run(v, fk, s);
+        run(v, fk, s, true);
         ASSERT_EQ(s.ier, 7);
         const double rp = 5.0 * 0.24 / 0.5;
+        EXPECT_NE(slurp("report_unstd.out").find("\n Noisy Data, rp=    2.40E+00\n px space 1 and pt time 1\n"),
+                  std::string::npos);
         bool some_capped = false;
         for (int i = 0; i < 6; ++i) {
             const double f = fit_unstd(7, s.coef, s.x[i], s.t[i]);
@@ -552,6 +591,7 @@ TEST(Unsteady2023, KindZeroPbigAndFirstTrialRules) {
         {{{0, fail(1)}, {1, ok(0.1, {1, 1, 1, 2.08, 1.0})}}, 3, 3.0},         // W1: > 2.1 needed
         {{{0, fail(1)}, {2, ok(0.1, {1, 1, 1, 2.2, 1.0})}}, 3, 3.0},          // pbig 2.2
         {{{0, ok(0.1, {1, 1, 1, 2.08, 0.45})}}, 3, 3.0},                      // min < 0.5: pbig stays 3
+        {{{0, ok(0.1, {1, 1, 1, 2.1, 1.0})}}, 3, 3.0},                        // pbig 2.1: not below 2.1
         {{{0, ok(0.1, {1, 1, 1, 2.0, 0.5})}}, 0, 0.0},                        // W0 accepted
     };
     for (const Case& c : cases) {
@@ -562,9 +602,9 @@ TEST(Unsteady2023, KindZeroPbigAndFirstTrialRules) {
         s.t.resize(5);
         s.phi = {1.0, 1.0, 1.0, 1.0, 2.0};
         s.uloc.resize(5);
-        // Kind 3 with exactly fitting coefficients: 1 + 0 x + c4 x^2 ... choose one reproducing phi is not
-        // needed: with five points its unweighted deviation is 0 (no degree of freedom).
-        fk.set(3, 1, ok(0.05, {1.2, 0.0, 0.0, 0.0, 1.0}));
+        // With five points the unweighted deviation of kind 3 is 0 (no degree of freedom), so it passes the
+        // two-term test whatever its coefficients; a space term makes the factor show in uloc.
+        fk.set(3, 1, ok(0.05, {1.2, 0.1, 0.0, 0.01, 1.0}));
         run(Version::v2023, fk, s);
         ASSERT_EQ(s.ier, c.ier);
         if (c.ier != 3) continue;
@@ -579,24 +619,37 @@ TEST(Unsteady2023, KindZeroPbigAndFirstTrialRules) {
 TEST(Unsteady2023, SafetyFactorRamp) {
     // Kinds with fewer than five parameters, and every kind with six solutions or more, use
     // Fs = 2.125 + 0.875 tanh(6 rp - 3.5999999999999996), rp = stdev_unstd/data_range.
-    const Coef c{1.0, 0.1, 0.2, 1.0, 1.0};
-    for (int n : {5, 6}) {
+    struct Case {
+        int kind, n;
+        double sd;
+        Coef c;
+    };
+    const Case cases[] = {
+        {7, 5, 0.05, {1.0, 0.1, 0.2, 1.0, 1.0}},
+        {7, 6, 0.05, {1.0, 0.1, 0.2, 1.0, 1.0}},
+        // Five parameters but six solutions: the ramp, not the factor of the kind.
+        {15, 6, 1e-3, {1.0, 0.1, 0.2, 0.01, 0.02}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("kind " + std::to_string(k.kind) + " n " + std::to_string(k.n));
+        const int n = k.n;
+        const Coef& c = k.c;
         FakeKernels fk;
-        fk.set(7, 0, ok(0.05, c));
+        fk.set(k.kind, 0, ok(k.sd, c));
         Series s;
-        for (int i = 0; i < 6; ++i) s.phi[i] = fit_unstd(7, c, s.x[i], s.t[i]) + (i % 2 ? 0.01 : -0.01);
+        for (int i = 0; i < 6; ++i) s.phi[i] = fit_unstd(k.kind, c, s.x[i], s.t[i]) + (i % 2 ? 0.01 : -0.01);
         run(Version::v2023, fk, s, false, n);
-        ASSERT_EQ(s.ier, 7);
+        ASSERT_EQ(s.ier, k.kind);
         const std::span<const double> x(s.x.data(), n), t(s.t.data(), n), phi(s.phi.data(), n);
         double lo = 1e30, hi = -1e30;
         for (double p : phi) lo = std::min(lo, p), hi = std::max(hi, p);
-        const double rp = stdev_unstd(7, n, x, t, phi, c) / ((hi - lo) / (n - 1));
+        const double rp = stdev_unstd(k.kind, n, x, t, phi, c) / ((hi - lo) / (n - 1));
         ASSERT_GT(rp, 0.01);
         ASSERT_LE(rp, 1.0);
         const double fs = 2.125 + 0.875 * std::tanh(6.0 * rp + -3.5999999999999996);
         for (int i = 0; i < n; ++i) {
-            const double f = fit_unstd(7, c, s.x[i], s.t[i]);
-            EXPECT_EQ(s.uloc[i], fs * std::fabs(c[0] - f) + (std::fabs(s.phi[i] - f) + 0.05)) << n << " " << i;
+            const double f = fit_unstd(k.kind, c, s.x[i], s.t[i]);
+            EXPECT_EQ(s.uloc[i], fs * std::fabs(c[0] - f) + (std::fabs(s.phi[i] - f) + k.sd)) << i;
         }
     }
 }
