@@ -127,6 +127,59 @@ TEST(SpacetimeNewton, JacobianIsTheDerivativeOfTheEquations) {
     }
 }
 
+// The five equations of every member against long-double sums at a point away from the fit: the normal
+// equations S[w·r·g] of the linear parameters and of the free exponents (divided by their constant), except
+// E1, which has the count n where the weight sum would stand. The weights do not sum to n here.
+TEST(SpacetimeNewton, EquationsAreTheWeightedNormalEquationsWithTheCountInTheFirst) {
+    for (const auto& m : members) {
+        SCOPED_TRACE(m.name);
+        auto s = on_grid(xs, ts, [&](double x, double t) { return m.form(m.truth, x, t); });
+        for (int i = 0; i < s.n(); ++i) s.phi[i] += 0.05 * noise(i);
+        std::vector<double> w(s.n());
+        for (int i = 0; i < s.n(); ++i) w[i] = 0.5 + 0.07 * i;
+        Coef c = m.truth;
+        c[0] += 0.1;
+        c[1] -= 0.05;
+        c[2] += 0.04;
+        if (m.policy->px_free) c[3] += 0.2;
+        if (m.policy->pt_free) c[4] -= 0.15;
+        std::array<double, 25> jac;
+        std::array<double, 5> e;
+        spacetime_newton_system(*m.policy, s.phi, s.x, s.t, w, s.n(), c, jac, e);
+
+        // g[k]: the derivative of the model by parameter k, divided by c2 or c3 for a free exponent.
+        long double oracle[5] = {};
+        for (int i = 0; i < s.n(); ++i) {
+            const long double x = s.x[i], t = s.t[i];
+            long double f = 0, g[5];
+            const long double c1 = c[0], c2 = c[1], c3 = c[2], c4 = c[3], c5 = c[4];
+            if (m.form == form_b) {
+                const long double T = std::pow(t, c5);
+                f = c1 + c2 * x + c3 * T + c4 * x * x;
+                g[0] = 1; g[1] = x; g[2] = T; g[3] = x * x; g[4] = T * std::log(t);
+            } else if (m.form == form_c) {
+                const long double X = std::pow(x, c4);
+                f = c1 + c2 * X + c3 * t + c5 * t * t;
+                g[0] = 1; g[1] = X; g[2] = t; g[3] = X * std::log(x); g[4] = t * t;
+            } else {
+                const long double X = std::pow(x, c4), T = std::pow(t, c5);
+                f = c1 + c2 * X + c3 * T;
+                g[0] = 1; g[1] = X; g[2] = T; g[3] = X * std::log(x); g[4] = T * std::log(t);
+            }
+            const long double r = f - s.phi[i];
+            for (int k = 1; k < 5; ++k) oracle[k] += w[i] * r * g[k];
+            // E1: n·c1 + S[model − c1] − S[phi], the count in place of S[1].
+            oracle[0] += w[i] * (f - c1 - s.phi[i]);
+        }
+        oracle[0] += s.n() * (long double)c[0];
+        if (m.imposed_slot >= 0) oracle[m.imposed_slot] = 0;
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_NEAR(e[k], (double)oracle[k], 1e-12 * std::max(1.0L, std::fabs(oracle[k]))) << k;
+        }
+        EXPECT_EQ(jac[0], static_cast<double>(s.n()));
+    }
+}
+
 TEST(SpacetimeNewton, PublicKernelsAreTheMembers) {
     using Fn = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
                         std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&);
