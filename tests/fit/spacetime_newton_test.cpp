@@ -469,16 +469,28 @@ TEST(SpacetimeNewton, FivePointsExactly) {
 
 TEST(SpacetimeNewton, FivePointsWithZeroFirstSolutionRunOutOfRestarts) {
     const std::vector<double> x{1.0, 1.5, 1.2, 2.0, 2.6}, t{1.0, 1.3, 2.0, 1.7, 2.4};
-    std::vector<double> phi{0.0, 0.31, 0.17, 0.52, 0.83};
-    std::vector<double> w(5);
-    Coef c{};
-    int ier = 0;
-    NewtonTrace trace;
-    spacetime_newton5(tarsel_2023_limits, phi, x, t, w, c, ier, &trace);
-    EXPECT_EQ(ier, 1);
-    ASSERT_EQ(trace.restart_exponents.size(), 70u);
-    EXPECT_EQ(trace.restart_exponents.back(), 8.0);
-    for (int p : trace.passes_per_start) EXPECT_LE(p, 1001);
+    struct Case {
+        std::vector<double> phi;
+        bool reaches_pass_limit;  // some start runs 1000 passes and restarts on the 1001st
+    };
+    const Case cases[] = {{{0.0, 0.31, 0.17, 0.52, 0.83}, false}, {{0.0, 0.11, 0.07, 0.2, 0.31}, true}};
+    for (const auto& cs : cases) {
+        std::vector<double> w(5);
+        Coef c{};
+        int ier = 0;
+        NewtonTrace trace;
+        // The 2023 limits: pfitxt5 still allows 1000 passes per start.
+        spacetime_newton5(tarsel_2023_limits, cs.phi, x, t, w, c, ier, &trace);
+        EXPECT_EQ(ier, 1);
+        ASSERT_EQ(trace.restart_exponents.size(), 70u);
+        EXPECT_EQ(trace.restart_exponents.back(), 8.0);
+        const int most = *std::max_element(trace.passes_per_start.begin(), trace.passes_per_start.end());
+        if (cs.reaches_pass_limit) {
+            EXPECT_EQ(most, 1001);
+        } else {
+            EXPECT_LE(most, 1001);
+        }
+    }
 }
 
 }  // namespace
