@@ -304,7 +304,11 @@ Outcome iterate(const NewtonMember& m, int pass_limit, const Series& s, std::spa
     int iter = 0;
     int nrestart = 0;
     NewtonSystem sys;
+    const auto point = [](std::span<const double, 5> c) {
+        return std::array<double, 5>{c[0], c[1], c[2], c[3], c[4]};
+    };
     while (errmax > tol) {
+        if (trace) trace->pass_begin.push_back(point(coef));
         build(m, s, coef, sys);
         // Measured before the step; residuals that are not numbers do not count (fmax drops them).
         double measure = 0.0;
@@ -316,6 +320,7 @@ Outcome iterate(const NewtonMember& m, int pass_limit, const Series& s, std::spa
             for (int k = 0; k < 5; ++k) coef[k] = cold[k] - fac * sys.e[k];
             std::copy(coef.begin(), coef.end(), cold.begin());
         }
+        if (trace) trace->pass_stepped.push_back(point(coef));
         // The check runs after the step: the pass after pass_limit completed ones ends in a restart.
         if (singular != 0 || strays(m, coef) || iter > pass_limit - 1) {
             if (trace) trace->passes_per_start.push_back(iter + 1);

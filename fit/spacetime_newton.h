@@ -43,9 +43,13 @@ extern const NewtonMember newton_pfitxt5;
 
 // What one call did: the passes of every start (the start fit and each restart), counting a pass that
 // ended in a restart, and the trial exponent of every restart made (a 71st, which fails, is not made).
+// For every pass also the point at which its equations were formed and the point right after its step
+// (before the restart test; the same point when the system was singular).
 struct NewtonTrace {
     std::vector<int> passes_per_start;
     std::vector<double> restart_exponents;
+    std::vector<std::array<double, 5>> pass_begin;
+    std::vector<std::array<double, 5>> pass_stepped;
 };
 
 // The equations e and their Jacobian jac (5×5, by columns) of a member at coef, as one pass forms them.

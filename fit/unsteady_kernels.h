@@ -25,7 +25,7 @@ using UnsteadyRobFn = std::function<void(std::span<const double> phi, std::span<
 // failed out). A failed fit has sd = 1e30. Every kernel fails when n < 1 without touching its arrays.
 
 // Linear least squares with given exponents: the normal equations are built in one pass and solved by
-// gauss; coef is written only on success. pfitxtpq and the three kernels after pfitxt12qw compute their
+// gauss; coef is written only on success. pfitxtpq, pfitx12tq, pfitxpt12 and pfitx12t12 compute their
 // weights, the three ending in w take them from the caller.
 void pfitxtpq(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,

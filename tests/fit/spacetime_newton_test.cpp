@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/fit_numerics.h"
 #include "fit/fit_weights.h"
 #include "fit/spacetime_newton.h"
 #include "fit/unsteady_kernels.h"
@@ -127,6 +128,59 @@ TEST(SpacetimeNewton, JacobianIsTheDerivativeOfTheEquations) {
     }
 }
 
+// The five equations of every member against long-double sums at a point away from the fit: the normal
+// equations S[w·r·g] of the linear parameters and of the free exponents (divided by their constant), except
+// E1, which has the count n where the weight sum would stand. The weights do not sum to n here.
+TEST(SpacetimeNewton, EquationsAreTheWeightedNormalEquationsWithTheCountInTheFirst) {
+    for (const auto& m : members) {
+        SCOPED_TRACE(m.name);
+        auto s = on_grid(xs, ts, [&](double x, double t) { return m.form(m.truth, x, t); });
+        for (int i = 0; i < s.n(); ++i) s.phi[i] += 0.05 * noise(i);
+        std::vector<double> w(s.n());
+        for (int i = 0; i < s.n(); ++i) w[i] = 0.5 + 0.07 * i;
+        Coef c = m.truth;
+        c[0] += 0.1;
+        c[1] -= 0.05;
+        c[2] += 0.04;
+        if (m.policy->px_free) c[3] += 0.2;
+        if (m.policy->pt_free) c[4] -= 0.15;
+        std::array<double, 25> jac;
+        std::array<double, 5> e;
+        spacetime_newton_system(*m.policy, s.phi, s.x, s.t, w, s.n(), c, jac, e);
+
+        // g[k]: the derivative of the model by parameter k, divided by c2 or c3 for a free exponent.
+        long double oracle[5] = {};
+        for (int i = 0; i < s.n(); ++i) {
+            const long double x = s.x[i], t = s.t[i];
+            long double f = 0, g[5];
+            const long double c1 = c[0], c2 = c[1], c3 = c[2], c4 = c[3], c5 = c[4];
+            if (m.form == form_b) {
+                const long double T = std::pow(t, c5);
+                f = c1 + c2 * x + c3 * T + c4 * x * x;
+                g[0] = 1; g[1] = x; g[2] = T; g[3] = x * x; g[4] = T * std::log(t);
+            } else if (m.form == form_c) {
+                const long double X = std::pow(x, c4);
+                f = c1 + c2 * X + c3 * t + c5 * t * t;
+                g[0] = 1; g[1] = X; g[2] = t; g[3] = X * std::log(x); g[4] = t * t;
+            } else {
+                const long double X = std::pow(x, c4), T = std::pow(t, c5);
+                f = c1 + c2 * X + c3 * T;
+                g[0] = 1; g[1] = X; g[2] = T; g[3] = X * std::log(x); g[4] = T * std::log(t);
+            }
+            const long double r = f - s.phi[i];
+            for (int k = 1; k < 5; ++k) oracle[k] += w[i] * r * g[k];
+            // E1: n·c1 + S[model − c1] − S[phi], the count in place of S[1].
+            oracle[0] += w[i] * (f - c1 - s.phi[i]);
+        }
+        oracle[0] += s.n() * (long double)c[0];
+        if (m.imposed_slot >= 0) oracle[m.imposed_slot] = 0;
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_NEAR(e[k], (double)oracle[k], 1e-12 * std::max(1.0L, std::fabs(oracle[k]))) << k;
+        }
+        EXPECT_EQ(jac[0], static_cast<double>(s.n()));
+    }
+}
+
 TEST(SpacetimeNewton, PublicKernelsAreTheMembers) {
     using Fn = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
                         std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&);
@@ -182,6 +236,118 @@ TEST(SpacetimeNewton, ZeroFirstSolutionRunsThroughEveryRestart) {
             ASSERT_EQ(r.trace.passes_per_start.size(), 71u);
             EXPECT_EQ(*std::max_element(r.trace.passes_per_start.begin(), r.trace.passes_per_start.end()),
                       limit + 1);
+        }
+    }
+}
+
+// The step of a pass at point c as the member forms it: the solution d of its system and the damping factor
+// of the larger free-exponent step.
+struct Step {
+    Coef d;
+    double fac;
+    bool solved;
+};
+
+Step step_at(const NewtonMember& m, const Series& s, std::span<const double> w, int n, const Coef& c) {
+    std::array<double, 25> jac;
+    Coef e;
+    spacetime_newton_system(m, s.phi, s.x, s.t, w, n, c, jac, e);
+    int status = 0;
+    gauss(jac, e, 5, 5, status);
+    double big = 0.0;
+    if (m.px_free) big = std::fabs(e[3]);
+    if (m.pt_free) big = std::max(big, std::fabs(e[4]));
+    const double fac = big > 1.0 ? 0.1 : big > 0.5 ? 0.25 : big > 0.1 ? 0.5 : 1.0;
+    return {e, fac, status == 0};
+}
+
+// The first pass after every restart: its step is formed at the refitted point but applied to the base that
+// the restart left, that is the point after the step of the restart pass (pfitxt5: its start fit) in the
+// linear parameters, and the trial (or imposed) exponent in the exponent slots.
+void expect_restart_steps(const NewtonMember& m, const Series& s, std::span<const double> w, int n,
+                          const NewtonTrace& tr, bool back_to_start_fit) {
+    ASSERT_EQ(tr.pass_begin.size(), tr.pass_stepped.size());
+    size_t restart_pass = 0;
+    int checked = 0;
+    for (size_t k = 0; k + 1 < tr.passes_per_start.size(); ++k) {
+        restart_pass += tr.passes_per_start[k];
+        const size_t next = restart_pass;  // passes are counted from 1 in passes_per_start
+        if (next >= tr.pass_begin.size()) break;
+        const Coef& refit = tr.pass_begin[next];
+        EXPECT_EQ(m.px_free ? refit[3] : refit[4], tr.restart_exponents[k]);
+        const Step st = step_at(m, s, w, n, refit);
+        if (!st.solved) continue;
+        Coef base = back_to_start_fit ? tr.pass_begin[0] : tr.pass_stepped[restart_pass - 1];
+        for (int slot : {3, 4}) {
+            const bool exponent = (slot == 3 && m.px_free) || (slot == 4 && m.pt_free) || slot == m.imposed_slot;
+            if (exponent) base[slot] = refit[slot];
+        }
+        Coef expected;
+        for (int j = 0; j < 5; ++j) expected[j] = base[j] - st.fac * st.d[j];
+        EXPECT_EQ(tr.pass_stepped[next], expected) << "after restart " << k + 1;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(SpacetimeNewton, FirstStepAfterARestartStartsFromTheKeptBase) {
+    const Member five{"pfitxt5", &newton_pfitxt5, form_a, {2.0, 0.3, 0.2, 1.6, 1.3}, -1, 5, 0};
+    for (const auto& m : members) {
+        SCOPED_TRACE(m.name);
+        auto s = on_grid(xs, ts, [&](double x, double t) { return m.form(m.truth, x, t) - 2.0; });
+        for (int i = 0; i < s.n(); ++i) s.phi[i] += 1e-3 * noise(i);
+        s.phi[0] = 0.0;
+        const auto r = run(m, tarsel_2016_limits, s, 0, {});
+        ASSERT_EQ(r.ier, 1);
+        expect_restart_steps(*m.policy, s, r.w, s.n(), r.trace, false);
+    }
+    SCOPED_TRACE(five.name);
+    Series s;
+    s.x = {1.0, 1.5, 1.2, 2.0, 2.6};
+    s.t = {1.0, 1.3, 2.0, 1.7, 2.4};
+    s.phi = {0.0, 0.31, 0.17, 0.52, 0.83};
+    std::vector<double> w(5);
+    Coef c{};
+    int ier = 0;
+    NewtonTrace trace;
+    spacetime_newton5(tarsel_2023_limits, s.phi, s.x, s.t, w, c, ier, &trace);
+    ASSERT_EQ(ier, 1);
+    expect_restart_steps(newton_pfitxt5, s, w, 5, trace, true);
+}
+
+// The iteration goes on while the largest |E| at the beginning of the previous pass, before its step,
+// exceeds 1e-11·|phi(1)|, and stops after the first pass whose equations meet it. Scaled step sizes make
+// the equations and the step differ in size, so that measuring the step instead would end elsewhere.
+TEST(SpacetimeNewton, EndTestUsesTheEquationsBeforeTheStep) {
+    const double scales[][2] = {{1.0, 1.0}, {1.0, 10.0}, {100.0, 10.0}};
+    for (const auto& scale : scales) {
+        for (const auto& m : members) {
+            SCOPED_TRACE(std::string(m.name) + " x·" + std::to_string(scale[0]) + " t·" + std::to_string(scale[1]));
+            auto s = on_grid(xs, ts, [](double x, double t) {
+                return 2.0 + 0.3 * std::pow(x, 1.6) + 0.2 * std::pow(t, 1.3);
+            });
+            for (int i = 0; i < s.n(); ++i) {
+                s.phi[i] += 1e-3 * noise(i);
+                s.x[i] *= scale[0];
+                s.t[i] *= scale[1];
+            }
+            const auto r = run(m, tarsel_2023_limits, s, 1, {});
+            ASSERT_EQ(r.ier, 0);
+            const double tol = 1e-11 * std::fabs(s.phi[0]);
+            const size_t passes = r.trace.pass_begin.size();
+            ASSERT_GT(passes, 2u);
+            for (size_t p = 0; p < passes; ++p) {
+                std::array<double, 25> jac;
+                Coef e;
+                spacetime_newton_system(*m.policy, s.phi, s.x, s.t, r.w, s.n(), r.trace.pass_begin[p], jac, e);
+                double measure = 0.0;
+                for (double v : e) measure = std::max(measure, std::fabs(v));
+                if (p + 1 < passes) {
+                    EXPECT_GT(measure, tol) << p;
+                } else {
+                    EXPECT_LE(measure, tol);
+                }
+            }
         }
     }
 }
@@ -303,16 +469,28 @@ TEST(SpacetimeNewton, FivePointsExactly) {
 
 TEST(SpacetimeNewton, FivePointsWithZeroFirstSolutionRunOutOfRestarts) {
     const std::vector<double> x{1.0, 1.5, 1.2, 2.0, 2.6}, t{1.0, 1.3, 2.0, 1.7, 2.4};
-    std::vector<double> phi{0.0, 0.31, 0.17, 0.52, 0.83};
-    std::vector<double> w(5);
-    Coef c{};
-    int ier = 0;
-    NewtonTrace trace;
-    spacetime_newton5(tarsel_2023_limits, phi, x, t, w, c, ier, &trace);
-    EXPECT_EQ(ier, 1);
-    ASSERT_EQ(trace.restart_exponents.size(), 70u);
-    EXPECT_EQ(trace.restart_exponents.back(), 8.0);
-    for (int p : trace.passes_per_start) EXPECT_LE(p, 1001);
+    struct Case {
+        std::vector<double> phi;
+        bool reaches_pass_limit;  // some start runs 1000 passes and restarts on the 1001st
+    };
+    const Case cases[] = {{{0.0, 0.31, 0.17, 0.52, 0.83}, false}, {{0.0, 0.11, 0.07, 0.2, 0.31}, true}};
+    for (const auto& cs : cases) {
+        std::vector<double> w(5);
+        Coef c{};
+        int ier = 0;
+        NewtonTrace trace;
+        // The 2023 limits: pfitxt5 still allows 1000 passes per start.
+        spacetime_newton5(tarsel_2023_limits, cs.phi, x, t, w, c, ier, &trace);
+        EXPECT_EQ(ier, 1);
+        ASSERT_EQ(trace.restart_exponents.size(), 70u);
+        EXPECT_EQ(trace.restart_exponents.back(), 8.0);
+        const int most = *std::max_element(trace.passes_per_start.begin(), trace.passes_per_start.end());
+        if (cs.reaches_pass_limit) {
+            EXPECT_EQ(most, 1001);
+        } else {
+            EXPECT_LE(most, 1001);
+        }
+    }
 }
 
 }  // namespace

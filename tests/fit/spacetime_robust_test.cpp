@@ -436,6 +436,97 @@ TEST(SpacetimeRobustWrappers, OutlierAtTheFirstPointIsRejected) {
     EXPECT_EQ(sd, 1e30);
 }
 
+// With a start, a free-exponent wrapper makes its first pass from its own start: the first trial exponent
+// 0.5 in the searched slot and the imposed exponent in the other (start fit by pfitxtpq with step-size
+// weights), or the start fit of its own kernel. Passing in exactly that first pass meets the first test, so
+// the wrapper hands it back bit for bit with the deviation of that pass; any other start gives another
+// first pass, and the reweighting loop runs instead.
+TEST(SpacetimeRobustWrappers, FirstPassRunsFromTheWrappersOwnStart) {
+    using Fit = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
+                         std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&);
+    using Rob = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
+                         std::span<const double>, std::span<double, 5>, double&, int, int&, int);
+    struct Case {
+        const char* name;
+        Rob wrapper;
+        Fit kernel;
+        bool own_start;     // start fit by the kernel itself, else pfitxtpq
+        int trial_slot;     // pfitxtpq starts: slot of the trial exponent 0.5
+        int imposed_slot;   // and of the imposed exponent
+        double imposed;
+    };
+    const Case cases[] = {
+        {"pfitx1trob", pfitx1trob, pfitx1t, false, 4, 3, 1.0},
+        {"pfitx2trob", pfitx2trob, pfitx2t, false, 4, 3, 2.0},
+        {"pfitxt1rob", pfitxt1rob, pfitxt1, false, 3, 4, 1.0},
+        {"pfitxt2rob", pfitxt2rob, pfitxt2, false, 3, 4, 2.0},
+        {"pfitx12trob", pfitx12trob, pfitx12t, true, -1, -1, 0.0},
+        {"pfitxt12rob", pfitxt12rob, pfitxt12, true, -1, -1, 0.0},
+    };
+    const Coef truth{2.0, 0.3, 0.2, 1.4, 1.2};
+    auto s = on_grid(gx, gt, [&](double x, double t) { return form_a(truth, x, t); });
+    for (int i = 0; i < s.n(); ++i) s.phi[i] += 1e-3 * noise(i);
+    for (const auto& set : sets) {
+        for (const auto& c : cases) {
+            for (int mode : {2, 3}) {
+                SCOPED_TRACE(std::string(c.name) + " " + set.name + " mode " + std::to_string(mode));
+                std::vector<double> w(s.n());
+                Coef first{};
+                double sd = -1;
+                int ier = 1;
+                if (c.own_start) {
+                    c.kernel(set.limits, s.phi, s.x, s.t, w, first, sd, s.n(), ier);
+                } else {
+                    first[c.trial_slot] = 0.5;
+                    first[c.imposed_slot] = c.imposed;
+                    pfitxtpq(set.limits, s.phi, s.x, s.t, w, first, sd, s.n(), ier);
+                }
+                ASSERT_EQ(ier, 0);
+                ier = mode;
+                c.kernel(set.limits, s.phi, s.x, s.t, w, first, sd, s.n(), ier);
+                ASSERT_EQ(ier, 0);
+                const double first_sd = sd;
+
+                Coef coef = first;
+                sd = -1;
+                ier = 1;
+                c.wrapper(set.limits, s.phi, s.x, s.t, coef, sd, s.n(), ier, mode);
+                EXPECT_EQ(ier, 0);
+                EXPECT_EQ(coef, first);
+                EXPECT_EQ(sd, first_sd);
+            }
+        }
+    }
+}
+
+// pfitxtrob makes its first pass on the caller's coef and compares it with its start fit (px = pt = 0.5,
+// step-size weights). Data of exactly that form: the first pass lands on the start within the tolerance,
+// and the first pass itself comes back.
+TEST(SpacetimeRobustWrappers, GridStartIsTheReferenceOfTheFirstPassOnCoef) {
+    const Coef truth{2.0, 0.3, 0.2, 0.5, 0.5};
+    const auto s = on_grid(gx, gt, [&](double x, double t) { return form_a(truth, x, t); });
+    for (const auto& set : sets) {
+        for (int mode : {2, 3}) {
+            SCOPED_TRACE(std::string(set.name) + " mode " + std::to_string(mode));
+            const Coef in{1.0, 0.1, 0.1, 1.0, 1.0};
+            Coef first = in;
+            std::vector<double> w(s.n());
+            double first_sd = -1;
+            int ier = mode;
+            pfitxt(set.limits, s.phi, s.x, s.t, w, first, first_sd, s.n(), ier);
+            ASSERT_EQ(ier, 0);
+
+            Coef coef = in;
+            double sd = -1;
+            ier = 1;
+            pfitxtrob(set.limits, s.phi, s.x, s.t, coef, sd, s.n(), ier, mode);
+            EXPECT_EQ(ier, 0);
+            EXPECT_EQ(coef, first);
+            EXPECT_EQ(sd, first_sd);
+        }
+    }
+}
+
 TEST(SpacetimeRobustWrappers, ReproducedCoefComesBackAsPassed) {
     const Coef truth{2.0, 0.3, 0.2, 1.0, 1.3};
     const auto s = on_grid(gx, gt, [&](double x, double t) { return form_a(truth, x, t); });
