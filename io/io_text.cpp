@@ -1,0 +1,123 @@
+#include "io/io_text.h"
+
+#include "io/io.h"
+#include "io/platform.h"
+#include "util/file_channels.h"
+
+namespace velkor {
+namespace {
+
+std::string_view trim_right(std::string_view s) {
+    const std::size_t last = s.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+}
+
+std::string_view trim_left(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : s.substr(first);
+}
+
+constexpr std::size_t name_limit = 256;
+
+}  // namespace
+
+std::string clean_line(std::string_view raw, bool keephash) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string line(raw);
+    for (char& c : line) {
+        if (c == '\t') c = ' ';
+    }
+    std::string_view work = trim_left(line);
+    // The line ends at the earliest comment marker.
+    std::size_t cut = std::string_view::npos;
+    if (!keephash) cut = work.find('#');
+    cut = std::min(cut, work.find('!'));
+    cut = std::min(cut, work.find("//"));
+    if (cut != std::string_view::npos) work = work.substr(0, cut);
+    work = trim_right(work);
+    std::string out;
+    out.reserve(work.size());
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        if (work[i] == ' ' && !out.empty() && out.back() == ' ') continue;
+        out.push_back(work[i]);
+    }
+    return out;
+}
+
+std::string readfileline(int unit, int& status, bool keephash) {
+    std::string raw;
+    for (;;) {
+        status = channel_read_line(unit, raw);
+        if (status != 0) return std::string();
+        std::string line = clean_line(raw, keephash);
+        if (!line.empty()) return line;
+    }
+}
+
+std::string extractfirstword(std::string& line) {
+    const std::string_view used = trim_right(line);
+    std::size_t p = used.find(' ');
+    if (p == std::string_view::npos) p = used.size();
+    std::string word(trim_right(trim_left(used.substr(0, p))));
+    // The line keeps what follows the first blank, left-adjusted.
+    const std::string_view rest = p < used.size() ? used.substr(p + 1) : std::string_view{};
+    line = std::string(trim_left(rest));
+    return word;
+}
+
+int countwords(std::string_view line) {
+    int n = 0;
+    bool in_word = false;
+    for (char c : line) {
+        if (c == ' ') {
+            in_word = false;
+        } else if (!in_word) {
+            in_word = true;
+            ++n;
+        }
+    }
+    return n;
+}
+
+std::string removedoublespc(std::string_view text) {
+    const std::string_view used = trim_right(text);
+    std::string out;
+    out.reserve(used.size());
+    for (char c : used) {
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string tabtospc(std::string_view text) {
+    std::string out(text.substr(0, std::min<std::size_t>(text.size(), 1024)));
+    for (char& c : out) {
+        if (c == '\t') c = ' ';
+    }
+    return std::string(trim_right(out));
+}
+
+std::string portfilename(std::string_view name) { return strrep(name, "\\", "/"); }
+
+std::string fixfilename(std::string_view name) {
+    std::string r(trim_right(name.substr(0, std::min(name.size(), name_limit))));
+    // The backslash goes first, so "<su\b>" becomes "<sub>" and is then removed; "</sub>" goes before the
+    // slash, so its slash never becomes "div".
+    r = strrep_limited(r, "\\", "", name_limit);
+    r = strrep_limited(r, "<sub>", "", name_limit);
+    r = strrep_limited(r, "</sub>", "", name_limit);
+    r = strrep_limited(r, "'", "prime", name_limit);
+    r = strrep_limited(r, "/", "div", name_limit);
+    return r;
+}
+
+std::string outfilename(const ua_type& ua, int ivar, std::string_view extension) {
+    std::string name(trim_right(ua.CaseName));
+    name += "_";
+    name += trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)]);
+    name += trim_right(extension);
+    return fixfilename(name.substr(0, std::min(name.size(), name_limit)));
+}
+
+}  // namespace velkor
