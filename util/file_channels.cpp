@@ -168,4 +168,16 @@ int channel_flush(int unit) {
     return std::fflush(channel->file) == 0 ? 0 : (errno != 0 ? errno : EIO);
 }
 
+int write_file(const std::string& name, std::string_view text, bool append) {
+    std::FILE* file = nullptr;
+    const int status = open_stream(name, append ? ChannelMode::append : ChannelMode::write, file);
+    if (status != 0) return status;
+    errno = 0;
+    int code = 0;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) code = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(file) != 0 && code == 0) code = errno != 0 ? errno : EIO;
+    return code;
+}
+
 }  // namespace velkor

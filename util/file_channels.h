@@ -56,4 +56,8 @@ int channel_write(int unit, std::string_view text);
 // Writes buffered text to the file now; 0 or an errno.
 int channel_flush(int unit);
 
+// Writes a whole file in one go (created or replaced; appended to when `append`): 0, or the errno of the
+// failed open (EISDIR for a directory) or write. The writers build a file's text first and write it here.
+int write_file(const std::string& name, std::string_view text, bool append = false);
+
 }  // namespace velkor

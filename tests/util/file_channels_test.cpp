@@ -111,3 +111,23 @@ TEST_F(FileChannels, WritesAppendsFlushesAndDeletes) {
 
 }  // namespace
 }  // namespace velkor
+
+namespace velkor {
+namespace {
+
+TEST_F(FileChannels, WritesWholeFiles) {
+    ASSERT_EQ(velkor::write_file(path("w.txt"), "a\nb\n"), 0);
+    ASSERT_EQ(velkor::write_file(path("w.txt"), "c\n", true), 0);
+    std::ifstream in(path("w.txt"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "a\nb\nc\n");
+    ASSERT_EQ(velkor::write_file(path("w.txt"), "d\n"), 0);
+    std::ifstream again(path("w.txt"));
+    std::string replaced((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(replaced, "d\n");
+    EXPECT_EQ(velkor::write_file(dir.string(), "x"), EISDIR);
+    EXPECT_EQ(velkor::write_file(path("no/such/dir.txt"), "x"), ENOENT);
+}
+
+}  // namespace
+}  // namespace velkor
