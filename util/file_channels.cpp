@@ -18,6 +18,7 @@ struct Channel {
     std::string name;
     char* buffer = nullptr;
     std::size_t capacity = 0;
+    bool at_start = true;  // nothing read since the open or the last rewind
 
     ~Channel() {
         if (file != nullptr) std::fclose(file);
@@ -129,13 +130,22 @@ int channel_rewind(int unit) {
     errno = 0;
     if (std::fseek(channel->file, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
     std::clearerr(channel->file);
+    channel->at_start = true;
     return 0;
 }
 
 int channel_read_line(int unit, std::string& line) {
+    bool from_start = false;
+    return channel_read_line(unit, line, from_start);
+}
+
+int channel_read_line(int unit, std::string& line, bool& from_start) {
     line.clear();
+    from_start = false;
     Channel* channel = find(unit);
     if (channel == nullptr) return EBADF;
+    from_start = channel->at_start;
+    channel->at_start = false;
     errno = 0;
     const ssize_t length = ::getline(&channel->buffer, &channel->capacity, channel->file);
     if (length < 0) {

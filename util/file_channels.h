@@ -49,6 +49,9 @@ int channel_rewind(int unit);
 // too). Returns 0, -1 at the end of the file, or a positive errno after a read error (EBADF when the
 // channel is not open). The line is left empty when the status is not 0.
 int channel_read_line(int unit, std::string& line);
+// The same; `from_start` tells whether the line is the first one read since the open or the last rewind,
+// that is, whether it begins at the start of the file (where a byte-order mark may stand).
+int channel_read_line(int unit, std::string& line, bool& from_start);
 
 // Writes the text as it stands; 0 or an errno.
 int channel_write(int unit, std::string_view text);
