@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
 set -euo pipefail
-packages=(cmake make g++ gfortran libgtest-dev libgmock-dev libbenchmark-dev pkg-config)
+packages=(cmake make g++ gfortran libgtest-dev libgmock-dev libbenchmark-dev pkg-config gnuplot-nox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

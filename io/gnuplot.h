@@ -1,0 +1,54 @@
+// The gnuplot script "plot_kvr.gplot" of both programs: a header written once per run (terminal, sizes,
+// fonts, line styles, margins, axes), then one block of plot commands per variable.
+//
+// The plot commands carry no data: they read the variable's Tecplot data file and select its zones as
+// gnuplot data blocks (numbered from 0, separated by one empty line), so the block numbers here follow the
+// zone order of the Tecplot writer: Data, Unused data (only when solutions are left out of the fit), Fit,
+// Error bar, Exp (only with a reference value).
+//
+// Names and labels come from data-file headers and are written into gnuplot strings escaped, so that no
+// name can end a string early (gnuplot would abort the script, losing every later plot) or run a command
+// (gnuplot runs backquoted text inside double quotes).
+//
+// Every writer opens the script, writes its lines in one go and closes it again. Nothing is written for
+// the output formats TEC and FILES, nor for FIELD input, whose plots have no Tecplot data files.
+#pragma once
+
+#include "io/io.h"
+
+#include <string>
+#include <string_view>
+
+namespace velkor {
+
+inline constexpr std::string_view gnuplot_script_name = "plot_kvr.gplot";
+
+// The text for the inside of a double-quoted gnuplot string: "\" → "\\", '"' → '\"', "`" → "\`".
+std::string gnuplot_escape_double(std::string_view text);
+// The text for the inside of a single-quoted gnuplot string: "'" → "''".
+std::string gnuplot_escape_single(std::string_view text);
+
+struct GnuplotHeaderArgs {
+    bool iterative = false;               // drevane's header: log y axis over [ystart:yend], x label "iteration"
+    double ystart = 1e-10;
+    double yend = 1.0;
+    int inputformat = io_input_integral;  // FIELD input: nothing is written
+};
+
+// Creates the script (replacing an old one) and writes the header for the output format code: the terminal
+// with its size (PNG in pixels at 300 per inch) and font size (the format's default when font_size < 0),
+// the x label, border, the four line styles, key sample length and margins of that format.
+void io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args = {});
+
+// Appends the plot block of steady variable ivar (0-based): output file, y label (the name as it stands,
+// in TeX math mode for TEX), the solutions, the solutions left out of the fit, the fitted curve titled with
+// its order p, the error bar of the reported solution titled with its uncertainty in percent, and the
+// reference point "exp" when there is one.
+void io_w_gnuplot(const ua_type& ua, int ivar);
+
+// Appends drevane's plot block of one variable: the changes per iteration (block 0 of tec_<root>.dat) and
+// the fitted decay (block 1), titled "Fit" or "Fit, U=<utext>%" when utext is neither blank nor "-".
+// label is the TeX label (drawn in gnuplot's enhanced-text markup outside TEX), root the output root.
+void io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext);
+
+}  // namespace velkor

@@ -1,0 +1,163 @@
+#include "io/gnuplot_run.h"
+
+#include "io/gnuplot.h"
+#include "io/io_text.h"
+#include "io/platform.h"
+#include "util/console.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace velkor {
+namespace {
+
+// Exit status with which a shell reports a command it did not find; a child that exits with it counts as
+// not run.
+constexpr int not_found_status = 127;
+// Exit status of a run whose external command could not be run.
+constexpr int cannot_run_status = 124;
+
+std::string_view trim_right(std::string_view s) {
+    const std::size_t last = s.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+}
+
+[[noreturn]] void cannot_run(const ExternalCommand& command, std::string_view reason) {
+    err_free("Error: cannot run the command " + command.text + " (" + std::string(reason) + ")");
+    // exit flushes and closes every C stream: the console and the open file channels keep what was written.
+    console_flush();
+    std::exit(cannot_run_status);
+}
+
+// The environment of the child: the process's own, with GDFONTPATH replaced when a font path is given.
+std::vector<std::string> child_environment(const std::string& fontpath) {
+    std::vector<std::string> env;
+    static constexpr std::string_view key = "GDFONTPATH=";
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (!fontpath.empty() && entry.substr(0, key.size()) == key) continue;
+        env.emplace_back(entry);
+    }
+    if (!fontpath.empty()) env.push_back(std::string(key) + fontpath);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> p;
+    p.reserve(texts.size() + 1);
+    for (std::string& t : texts) p.push_back(t.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+// Existence tests on the name as it stands (no wildcard matching: a name holding "*" or "?" must not match
+// another file).
+bool regular_file_exists(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool directory_exists(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+ExternalCommand gnuplot_command(int outformat, std::string_view fontpath) {
+    ExternalCommand command;
+    const std::string option = outformat == io_output_win ? "-persist" : "";
+    command.argv.emplace_back("gnuplot");
+    if (!option.empty()) command.argv.push_back(option);
+    command.argv.emplace_back(gnuplot_script_name);
+    command.fontpath = std::string(fontpath);
+    if (!fontpath.empty()) command.text = "export GDFONTPATH=" + command.fontpath + ";";
+    command.text += "gnuplot " + option + " " + std::string(gnuplot_script_name);
+    return command;
+}
+
+ExternalCommand epstopdf_command(int outformat, std::string_view plotfile) {
+    ExternalCommand command;
+    command.argv.emplace_back("epstopdf");
+    if (outformat == io_output_pdf) command.argv.emplace_back("--autorotate=PageByPage");
+    command.argv.emplace_back(plotfile);
+    command.text = outformat == io_output_pdf ? "epstopdf --autorotate=PageByPage " : "epstopdf ";
+    command.text += plotfile;
+    return command;
+}
+
+std::string gnuplot_fontpath(std::span<const std::string_view> dirs) {
+    for (std::string_view dir : dirs) {
+        if (directory_exists(std::string(dir))) return std::string(dir);
+    }
+    return {};
+}
+
+int run_command(const ExternalCommand& command) {
+    std::vector<std::string> args = command.argv;
+    std::vector<std::string> env = child_environment(command.fontpath);
+    const std::vector<char*> argv = pointers(args);
+    const std::vector<char*> envp = pointers(env);
+
+    console_flush();
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+    if (spawned != 0) cannot_run(command, std::strerror(spawned));
+
+    int wstatus = 0;
+    pid_t waited = 0;
+    do {
+        waited = ::waitpid(pid, &wstatus, 0);
+    } while (waited < 0 && errno == EINTR);
+    // The child ran but cannot be awaited (a parent that ignores SIGCHLD reaps it itself): its status is
+    // unknown, and statuses are not examined anyway.
+    if (waited < 0) return -1;
+    if (!WIFEXITED(wstatus)) return -1;
+    const int status = WEXITSTATUS(wstatus);
+    if (status == not_found_status) cannot_run(command, "exit status 127: not found");
+    return status;
+}
+
+void io_do_gnuplot(const ua_type& ua) {
+    const int outformat = ua.io_option_output;
+    if (outformat == io_output_tec || outformat == io_output_files || ua.io_option_input == io_input_field) return;
+    out_free("Running gnuplot...");
+    run_command(gnuplot_command(outformat));
+
+    if (outformat != io_output_tex && outformat != io_output_pdf) return;
+    const bool tex = outformat == io_output_tex;
+    const std::string_view source_extension = tex ? ".eps" : ".ps";
+    const std::string_view message = tex ? "Converting eps to pdf for variable " : "Converting ps to pdf for variable ";
+    for (int ivar = 0; ivar < ua.nvar; ++ivar) {
+        if (ua.nresults[static_cast<std::size_t>(ivar)] == 0) continue;
+        out_free(std::string(message) + std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)])) + "...");
+        const std::string pdf = "gnu_" + outfilename(ua, ivar, ".pdf");
+        const std::string source = "gnu_" + outfilename(ua, ivar, source_extension);
+        filedelete(pdf);
+        run_command(epstopdf_command(outformat, source));
+        // Only a conversion that produced its pdf may cost the source picture.
+        if (regular_file_exists(pdf)) filedelete(source);
+    }
+}
+
+void io_do_gnuplot_iterr(int outformat, std::span<const std::string> names, std::string_view prefix) {
+    if (outformat == io_output_tec || outformat == io_output_files) return;
+    out_free("Running gnuplot...");
+    run_command(gnuplot_command(outformat, gnuplot_fontpath(gnuplot_font_dirs)));
+    if (outformat != io_output_tex) return;
+    const std::string root(trim_right(prefix));
+    for (const std::string& name : names) {
+        const std::string label(trim_right(name));
+        out_free("Converting eps to pdf for variable " + label + "...");
+        run_command(epstopdf_command(outformat, "gnu_" + root + label + ".eps"));
+    }
+}
+
+}  // namespace velkor

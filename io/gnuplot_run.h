@@ -1,0 +1,56 @@
+// The runs of the external programs after the gnuplot script is complete: one gnuplot run makes every plot
+// of the run; for TEX and PDF output one epstopdf run per variable turns its eps or ps picture into pdf.
+//
+// The programs are started without a shell, from an argument vector (the program is searched in PATH), and
+// awaited. File names come from data-file headers and the INI file: in a shell command line they could run
+// any command. A non-zero exit status of a program is ignored. A program that cannot be started, or whose
+// child reports it as not found (exit status 127), ends the process with a message on standard error and
+// exit status 124; standard output, standard error and every open file channel (the TeX table among them)
+// are flushed first, so nothing written before is lost.
+#pragma once
+
+#include "io/io.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkor {
+
+// One run of an external program.
+struct ExternalCommand {
+    std::vector<std::string> argv;  // argv[0] is the program, searched in PATH
+    std::string fontpath;           // given to the program as GDFONTPATH when not empty
+    std::string text;               // the command as a shell line would read, for messages
+};
+
+// gnuplot on the script: {"gnuplot", "plot_kvr.gplot"}, with "-persist" before the script for WIN. Text:
+// "gnuplot " + option + " " + script ("gnuplot  plot_kvr.gplot" without option), preceded by
+// "export GDFONTPATH=<dir>;" when a font directory is given.
+ExternalCommand gnuplot_command(int outformat, std::string_view fontpath = {});
+
+// epstopdf on one plot file: {"epstopdf", file} (TEX), {"epstopdf", "--autorotate=PageByPage", file} (PDF).
+ExternalCommand epstopdf_command(int outformat, std::string_view plotfile);
+
+// TrueType font directories for drevane's plots, tried in this order.
+inline constexpr std::array<std::string_view, 2> gnuplot_font_dirs = {"/usr/share/fonts/truetype/orvaly-corefonts",
+                                                                      "/usr/share/fonts/msttcorefonts"};
+// The first of the directories that exists (the names tested literally), or empty.
+std::string gnuplot_fontpath(std::span<const std::string_view> dirs);
+
+// Starts the command and waits for it; returns its exit status (−1 when a signal ended it). Flushes
+// standard output and standard error first. A command that cannot be run does not return (see above).
+int run_command(const ExternalCommand& command);
+
+// velkor, steady data: " Running gnuplot...", gnuplot on the script (-persist for WIN); then for TEX and PDF,
+// per variable with nresults ≠ 0 in order, its "Converting ... to pdf" line, the old pdf deleted, epstopdf,
+// and the eps or ps file deleted when the pdf now exists. Nothing for TEC, FILES and FIELD input.
+void io_do_gnuplot(const ua_type& ua);
+
+// drevane: " Running gnuplot...", gnuplot with GDFONTPATH set to the first font directory that exists;
+// for TEX one epstopdf run on "gnu_" + prefix + name + ".eps" per name, without any test or deletion.
+void io_do_gnuplot_iterr(int outformat, std::span<const std::string> names, std::string_view prefix);
+
+}  // namespace velkor

@@ -1,0 +1,480 @@
+#include "io/gnuplot_run.h"
+
+#include "io/gnuplot.h"
+#include "io/io_text.h"
+#include "scratch_dir.h"
+#include "util/file_channels.h"
+#include "util/fortran_format.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::run_in_child;
+using testing_support::ScopedWorkdir;
+using testing_support::ScratchDir;
+using testing_support::slurp;
+using testing_support::write_text;
+
+// The argument vectors carry no empty option; the texts are the command lines as a shell would read them.
+TEST(GnuplotCommands, ArgumentVectorsAndTexts) {
+    struct Case {
+        ExternalCommand command;
+        std::vector<std::string> argv;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {gnuplot_command(io_output_ps), {"gnuplot", "plot_kvr.gplot"}, "gnuplot  plot_kvr.gplot"},
+        {gnuplot_command(io_output_png), {"gnuplot", "plot_kvr.gplot"}, "gnuplot  plot_kvr.gplot"},
+        {gnuplot_command(io_output_tex), {"gnuplot", "plot_kvr.gplot"}, "gnuplot  plot_kvr.gplot"},
+        {gnuplot_command(io_output_win), {"gnuplot", "-persist", "plot_kvr.gplot"}, "gnuplot -persist plot_kvr.gplot"},
+        {gnuplot_command(io_output_png, "/usr/share/fonts/msttcorefonts"),
+         {"gnuplot", "plot_kvr.gplot"},
+         "export GDFONTPATH=/usr/share/fonts/msttcorefonts;gnuplot  plot_kvr.gplot"},
+        {epstopdf_command(io_output_tex, "gnu_case_pprime.eps"),
+         {"epstopdf", "gnu_case_pprime.eps"},
+         "epstopdf gnu_case_pprime.eps"},
+        {epstopdf_command(io_output_pdf, "gnu_a; rm -rf x.ps"),
+         {"epstopdf", "--autorotate=PageByPage", "gnu_a; rm -rf x.ps"},
+         "epstopdf --autorotate=PageByPage gnu_a; rm -rf x.ps"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.command.argv, c.argv) << c.text;
+        EXPECT_EQ(c.command.text, c.text);
+    }
+    EXPECT_EQ(gnuplot_command(io_output_png, "/fonts").fontpath, "/fonts");
+    EXPECT_EQ(gnuplot_command(io_output_png).fontpath, "");
+}
+
+// The first directory that exists, its name taken literally: a file of that name is no directory, and a
+// name with a wildcard matches nothing but itself.
+TEST(GnuplotFontpath, FirstExistingDirectory) {
+    const ScratchDir dir("gnuplot_run");
+    fs::create_directory(dir / "fonts2");
+    fs::create_directory(dir / "fontsX");
+    write_text(dir / "fonts1", "a file\n");
+    const std::string f1 = (dir / "fonts1").string();
+    const std::string f2 = (dir / "fonts2").string();
+    const std::string wild = (dir / "fonts?").string();
+    const std::string missing = (dir / "missing").string();
+    struct Case {
+        std::vector<std::string_view> dirs;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {{f1, f2}, f2},
+        {{f2, f1}, f2},
+        {{wild, missing}, ""},
+        {{missing, f1}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gnuplot_fontpath(c.dirs), c.result) << c.result;
+}
+
+// One steady variable for the runs: name, number of solutions used.
+struct Variable {
+    std::string name;
+    int nresults = 4;
+};
+
+ua_type steady_study(int outformat, const std::vector<Variable>& vars) {
+    ua_type ua;
+    initialize(ua, "2024.11.0");
+    ua.CaseName = "case";
+    ua.io_option_output = outformat;
+    ua.nvar = static_cast<int>(vars.size());
+    ua.nphi = 4;
+    io_construct(ua);
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        ua.VARNAME[i] = vars[i].name;
+        ua.nresults[i] = vars[i].nresults;
+    }
+    return ua;
+}
+
+// Runs with stand-in gnuplot and epstopdf programs on a private PATH. The stand-ins log their arguments,
+// each in brackets (an empty argument shows as []), and the GDFONTPATH they see. The body runs in a child
+// process working in work/; its standard output and error are kept.
+class GnuplotRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(work());
+        fs::create_directory(bin());
+    }
+
+    fs::path work() const { return base_ / "work"; }
+    fs::path bin() const { return base_ / "bin"; }
+
+    // A stand-in program that logs its call and then runs `tail` (shell commands without external programs).
+    void stub(const std::string& program, const std::string& tail = "") const {
+        const fs::path file = bin() / program;
+        write_text(file, "#!/bin/sh\n{ printf '%s' " + program +
+                             "; for a in \"$@\"; do printf ' [%s]' \"$a\"; done;"
+                             " printf ' GDFONTPATH=%s\\n' \"${GDFONTPATH-unset}\"; } >> '" +
+                             calls_file().string() + "'\n" + tail);
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    // epstopdf that writes the pdf beside its input file (the last argument), except for names holding "*".
+    void converting_epstopdf() const {
+        stub("epstopdf",
+             "for a in \"$@\"; do last=$a; done\ncase \"$last\" in *'*'*) ;; *) : > \"${last%.*}.pdf\" ;; esac\n");
+    }
+
+    template <class F>
+    int run(F&& body, const std::string& path) const {
+        return run_in_child(work(), path, base_ / "out.txt", base_ / "err.txt", [&] {
+            ::unsetenv("GDFONTPATH");
+            body();
+        });
+    }
+    template <class F>
+    int run(F&& body) const {
+        return run(body, bin().string());
+    }
+
+    fs::path calls_file() const { return base_ / "calls.log"; }
+    std::string calls() const { return slurp(calls_file()); }
+    std::string out() const { return slurp(base_ / "out.txt"); }
+    std::string err() const { return slurp(base_ / "err.txt"); }
+    bool exists(const std::string& name) const { return fs::exists(work() / name); }
+
+private:
+    ScratchDir base_{"gnuplot_run"};
+};
+
+// PS and PNG: one gnuplot call without options; WIN: -persist. No conversion.
+TEST_F(GnuplotRun, OneGnuplotCall) {
+    stub("gnuplot");
+    converting_epstopdf();
+    struct Case {
+        int outformat;
+        std::string calls;
+    };
+    const std::vector<Case> cases = {
+        {io_output_ps, "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"},
+        {io_output_png, "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"},
+        {io_output_win, "gnuplot [-persist] [plot_kvr.gplot] GDFONTPATH=unset\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(calls_file());
+        EXPECT_EQ(run([&] { io_do_gnuplot(steady_study(c.outformat, {{"CD"}, {"CL"}})); }), 0);
+        EXPECT_EQ(calls(), c.calls) << c.outformat;
+        EXPECT_EQ(out(), " Running gnuplot...\n");
+        EXPECT_EQ(err(), "");
+    }
+}
+
+// TEX with three variables, one of them without solutions: two conversions, the label p' as "prime" in the
+// file names. The pdf is deleted before each conversion (on a first run it is missing, which filedelete
+// reports) and the eps afterwards, once the pdf is there; the eps of the skipped variable stays.
+TEST_F(GnuplotRun, TexConvertsEveryVariableWithResults) {
+    stub("gnuplot");
+    converting_epstopdf();
+    for (const char* f : {"gnu_case_CD.eps", "gnu_case_pprime.eps", "gnu_case_CM.eps"}) write_text(work() / f, "eps");
+    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_tex, {{"CD"}, {"CM", 0}, {"p'"}})); }), 0);
+    EXPECT_EQ(calls(),
+              "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"
+              "epstopdf [gnu_case_CD.eps] GDFONTPATH=unset\n"
+              "epstopdf [gnu_case_pprime.eps] GDFONTPATH=unset\n");
+    EXPECT_EQ(out(),
+              " Running gnuplot...\n"
+              " Converting eps to pdf for variable CD...\n"
+              " Converting eps to pdf for variable p'...\n");
+    EXPECT_EQ(err(),
+              " Error: cannot open file gnu_case_CD.pdf for deletion\n"
+              "        error code            2\n"
+              " Error: cannot open file gnu_case_pprime.pdf for deletion\n"
+              "        error code            2\n");
+    EXPECT_TRUE(exists("gnu_case_CD.pdf"));
+    EXPECT_TRUE(exists("gnu_case_pprime.pdf"));
+    EXPECT_FALSE(exists("gnu_case_CD.eps"));
+    EXPECT_FALSE(exists("gnu_case_pprime.eps"));
+    EXPECT_TRUE(exists("gnu_case_CM.eps"));
+}
+
+// PDF: the ps plots with the page-rotation option. A conversion that leaves no pdf keeps its ps, also when
+// an old pdf of the variable was there before (it is deleted first) and when another file matches the
+// name read as a wildcard pattern (gnu_case_C*.pdf matches gnu_case_CD.pdf).
+TEST_F(GnuplotRun, PdfKeepsThePsWhenNoPdfAppears) {
+    stub("gnuplot");
+    converting_epstopdf();
+    write_text(work() / "gnu_case_CD.ps", "ps");
+    write_text(work() / "gnu_case_C*.ps", "ps");
+    write_text(work() / "gnu_case_C*.pdf", "old pdf");
+    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_pdf, {{"CD"}, {"C*"}})); }), 0);
+    EXPECT_EQ(calls(),
+              "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"
+              "epstopdf [--autorotate=PageByPage] [gnu_case_CD.ps] GDFONTPATH=unset\n"
+              "epstopdf [--autorotate=PageByPage] [gnu_case_C*.ps] GDFONTPATH=unset\n");
+    EXPECT_EQ(out(),
+              " Running gnuplot...\n"
+              " Converting ps to pdf for variable CD...\n"
+              " Converting ps to pdf for variable C*...\n");
+    EXPECT_TRUE(exists("gnu_case_CD.pdf"));
+    EXPECT_FALSE(exists("gnu_case_CD.ps"));
+    EXPECT_FALSE(exists("gnu_case_C*.pdf"));
+    EXPECT_TRUE(exists("gnu_case_C*.ps"));
+}
+
+// TEC, FILES and FIELD input run nothing and print nothing.
+TEST_F(GnuplotRun, NothingForFormatsWithoutPlots) {
+    stub("gnuplot");
+    converting_epstopdf();
+    EXPECT_EQ(run([] {
+                  io_do_gnuplot(steady_study(io_output_tec, {{"CD"}}));
+                  io_do_gnuplot(steady_study(io_output_files, {{"CD"}}));
+                  ua_type field = steady_study(io_output_tex, {{"u"}});
+                  field.io_option_input = io_input_field;
+                  io_do_gnuplot(field);
+                  const std::vector<std::string> names = {"CD"};
+                  io_do_gnuplot_iterr(io_output_tec, names, "hist_");
+                  io_do_gnuplot_iterr(io_output_files, names, "hist_");
+              }),
+              0);
+    EXPECT_FALSE(fs::exists(calls_file()));
+    EXPECT_EQ(out(), "");
+}
+
+// A program that runs and fails is ignored: the conversions go on. One whose child reports it as not found
+// (exit status 127) ends the run with status 124 and a message on standard error.
+TEST_F(GnuplotRun, ExitStatusesOfThePrograms) {
+    converting_epstopdf();
+    stub("gnuplot", "exit 3\n");
+    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_tex, {{"CD"}})); }), 0);
+    EXPECT_EQ(calls(),
+              "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"
+              "epstopdf [gnu_case_CD.eps] GDFONTPATH=unset\n");
+
+    fs::remove(calls_file());
+    stub("gnuplot", "exit 127\n");
+    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_tex, {{"CD"}})); }), 124);
+    EXPECT_EQ(calls(), "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n");
+    EXPECT_EQ(out(), " Running gnuplot...\n");
+    EXPECT_EQ(err(), " Error: cannot run the command gnuplot  plot_kvr.gplot (exit status 127: not found)\n");
+}
+
+// gnuplot that cannot be started (an empty PATH): exit status 124 with the message on standard error, and
+// the rows written to the open TeX table before are on disk although the table was never closed.
+TEST_F(GnuplotRun, CannotRunKeepsTheTableRows) {
+    const std::string rows = "\\begin{tabular}{l}\nCD & 2.5 \\\\\n";
+    const int status = run(
+        [&] {
+            int unit = 0;
+            if (channel_open_new("table_case.tex", ChannelMode::write, unit) != 0) std::abort();
+            channel_write(unit, rows);
+            io_do_gnuplot(steady_study(io_output_png, {{"CD"}}));
+        },
+        "");
+    EXPECT_EQ(status, 124);
+    EXPECT_EQ(out(), " Running gnuplot...\n");
+    EXPECT_EQ(err(), " Error: cannot run the command gnuplot  plot_kvr.gplot (No such file or directory)\n");
+    EXPECT_EQ(slurp(work() / "table_case.tex"), rows);
+}
+
+// drevane: gnuplot gets GDFONTPATH from the first font directory that exists, or keeps the inherited one;
+// TEX converts gnu_<prefix><name>.eps for every name without deleting or testing anything. A given font
+// path replaces an inherited GDFONTPATH.
+TEST_F(GnuplotRun, IterrFontPathAndConversions) {
+    stub("gnuplot");
+    converting_epstopdf();
+    write_text(work() / "gnu_hist_CD.eps", "eps");
+    const std::string fontpath = gnuplot_fontpath(gnuplot_font_dirs);
+    const std::string seen = fontpath.empty() ? "inherited" : fontpath;
+    EXPECT_EQ(run([] {
+                  ::setenv("GDFONTPATH", "inherited", 1);
+                  const std::vector<std::string> names = {"CD", "p'"};
+                  io_do_gnuplot_iterr(io_output_tex, names, "hist_");
+              }),
+              0);
+    EXPECT_EQ(calls(), "gnuplot [plot_kvr.gplot] GDFONTPATH=" + seen +
+                           "\n"
+                           "epstopdf [gnu_hist_CD.eps] GDFONTPATH=inherited\n"
+                           "epstopdf [gnu_hist_p'.eps] GDFONTPATH=inherited\n");
+    EXPECT_EQ(out(),
+              " Running gnuplot...\n"
+              " Converting eps to pdf for variable CD...\n"
+              " Converting eps to pdf for variable p'...\n");
+    EXPECT_TRUE(exists("gnu_hist_CD.eps"));
+    EXPECT_TRUE(exists("gnu_hist_CD.pdf"));
+
+    fs::remove(calls_file());
+    const std::string fonts = (work() / "fonts").string();
+    EXPECT_EQ(run([&] {
+                  ::setenv("GDFONTPATH", "inherited", 1);
+                  run_command(gnuplot_command(io_output_win, fonts));
+              }),
+              0);
+    EXPECT_EQ(calls(), "gnuplot [-persist] [plot_kvr.gplot] GDFONTPATH=" + fonts + "\n");
+}
+
+// ---- The real gnuplot ----------------------------------------------------------------------------------
+
+#ifdef VELKOR_GNUPLOT
+const fs::path gnuplot_program = VELKOR_GNUPLOT;
+#else
+const fs::path gnuplot_program;
+#endif
+
+bool is_png(const fs::path& file) {
+    const std::string bytes = slurp(file);
+    return bytes.size() > 1000 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+// One steady variable of the study: its fit (kind 3: phi0 + a1·h + a2·h², else phi0 + a1·h^p), the number
+// of solutions used, the reported uncertainty in percent and the reference value (0: none).
+struct StudyVariable {
+    std::string name;
+    int nresults;
+    int iconv;
+    double phi0, a1, p_or_a2;
+    double u_pct;
+    double phi_exp;
+
+    double fit(double x) const { return iconv == 3 ? phi0 + a1 * x + p_or_a2 * x * x : phi0 + a1 * std::pow(x, p_or_a2); }
+};
+
+// The Tecplot data file of a steady variable, written by hand in the zone order the plot blocks select:
+// Data, Unused data (only with solutions left out), Fit (100 points from 0 to 1.1 times the largest step
+// size), Error bar (the reported solution), Exp (only with a reference value); one empty line between zones.
+void write_steady_tecplot(const ua_type& ua, int ivar, const StudyVariable& v) {
+    static const FortranLayout row = fmt_parse("(3(1X,G23.15))");
+    static const FortranLayout data_header = fmt_parse("('ZONE T=\"Data\" DATAPACKING=POINT, I=',I5)");
+    static const FortranLayout unused_header = fmt_parse("('ZONE T=\"Unused data\" DATAPACKING=POINT, I=',I5)");
+    static const FortranLayout bar_header = fmt_parse("(' ZONE T=\"Error bar\" DATAPACKING=POINT, I=',I3)");
+    const int n = ua.nresults[static_cast<std::size_t>(ivar)];
+    std::string text = "TITLE=\"Uncertainty Analysis, version 2024.11.0. Variable " + v.name + " \"\n";
+    text += "VARIABLES= \"h<sub>i</sub>/h<sub>1</sub>\" \"" + v.name + "\" \"U\"\n";
+    auto add_row = [&](auto x, double y, double u) {
+        fmt_append(text, row, x, y, u);
+        text += '\n';
+    };
+    fmt_append(text, data_header, n);
+    text += '\n';
+    for (int k = 0; k < n; ++k) add_row(ua.h[k], at(ua.phi, ua.nphi, k, ivar), 0.0);
+    text += '\n';
+    if (ua.nphi > n) {
+        fmt_append(text, unused_header, ua.nphi - n);
+        text += '\n';
+        for (int k = n; k < ua.nphi; ++k) add_row(ua.h[k], at(ua.phi, ua.nphi, k, ivar), 0.0);
+        text += '\n';
+    }
+    text += " ZONE T=\"Fit\" DATAPACKING=POINT, I= 100\n";
+    for (int i = 0; i < 100; ++i) {
+        const double x = i * (1.1 * ua.h[static_cast<std::size_t>(ua.nphi - 1)]) * (1.0 / 99.0);
+        add_row(x, v.fit(x), 0.0);
+    }
+    text += '\n';
+    fmt_append(text, bar_header, 1);
+    text += '\n';
+    const int r = ua.iref[static_cast<std::size_t>(ivar)];
+    const double phi = at(ua.phi, ua.nphi, r, ivar);
+    add_row(ua.h[static_cast<std::size_t>(r)], phi, at(ua.uloc, ua.nphi, r, ivar));
+    if (v.phi_exp != 0.0) {
+        text += "\n ZONE T=\"Exp\" DATAPACKING=POINT, I= 1\n";
+        add_row(std::int32_t{0}, v.phi_exp, 0.0);
+    }
+    write_text("tec_" + outfilename(ua, ivar, ".dat"), text);
+}
+
+// A small steady study through the real gnuplot (PNG): names with a quote, a double quote, backquotes and
+// backslashes in the case name and the labels, a variable with an unused solution and a reference value,
+// and a two-term fit. gnuplot reports nothing, every plot is a PNG, and no backquoted text ran.
+TEST(GnuplotReal, SteadyStudy) {
+    if (gnuplot_program.empty()) GTEST_SKIP() << "gnuplot is not installed";
+    const ScratchDir base("gnuplot_real");
+    const fs::path work = base / "work";
+    fs::create_directory(work);
+    const std::vector<StudyVariable> vars = {
+        {"C_D", 4, 0, 0.0200, 0.0010, 2.0, 2.5, 0.0},
+        {"p'", 3, 0, 1.10, -0.05, 0.83, 12.345, 1.08},
+        {"C\"L`touch pwned`", 4, 1, 0.50, 0.02, 1.0, 7.5, 0.0},
+        {"\\Delta L_\\infty(u)", 4, 3, 2.0, 0.3, -0.1, 1.2e6, 1.9},
+    };
+    ua_type ua;
+    initialize(ua, "2024.11.0");
+    ua.CaseName = "case'1";
+    ua.io_option_output = io_output_png;
+    ua.nvar = static_cast<int>(vars.size());
+    ua.nphi = 4;
+    io_construct(ua);
+    ua.h = {1.0, 1.25, 1.6, 2.0};
+    for (int i = 0; i < ua.nvar; ++i) {
+        const StudyVariable& v = vars[static_cast<std::size_t>(i)];
+        const std::size_t s = static_cast<std::size_t>(i);
+        ua.VARNAME[s] = v.name;
+        ua.nresults[s] = v.nresults;
+        ua.iconv[s] = v.iconv;
+        ua.phi_exp[s] = v.phi_exp;
+        fitpar(ua, i, 0) = v.phi0;
+        fitpar(ua, i, 1) = v.a1;
+        fitpar(ua, i, 2) = v.p_or_a2;
+        for (int k = 0; k < ua.nphi; ++k) {
+            // The solutions scatter about the fit by 0.2 %.
+            at(ua.phi, ua.nphi, k, i) = v.fit(ua.h[static_cast<std::size_t>(k)]) * (k % 2 == 0 ? 1.002 : 0.998);
+        }
+        at(ua.uloc_pct, ua.nphi, 0, i) = v.u_pct;
+        at(ua.uloc, ua.nphi, 0, i) = std::min(v.u_pct, 10.0) * 0.01 * std::fabs(at(ua.phi, ua.nphi, 0, i));
+    }
+    const std::string path = gnuplot_program.parent_path().string();
+    const int status = run_in_child(work, path, base / "out.txt", base / "err.txt", [&] {
+        for (int i = 0; i < ua.nvar; ++i) write_steady_tecplot(ua, i, vars[static_cast<std::size_t>(i)]);
+        io_w_gnuplot_header(io_output_png);
+        for (int i = 0; i < ua.nvar; ++i) io_w_gnuplot(ua, i);
+        io_do_gnuplot(ua);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(slurp(base / "out.txt"), " Running gnuplot...\n");
+    EXPECT_EQ(slurp(base / "err.txt"), "");
+    for (const char* png : {"gnu_caseprime1_C_D.png", "gnu_caseprime1_pprime.png",
+                            "gnu_caseprime1_C\"L`touch pwned`.png", "gnu_caseprime1_Delta L_infty(u).png"}) {
+        EXPECT_TRUE(is_png(work / png)) << png;
+    }
+    EXPECT_FALSE(fs::exists(work / "pwned"));
+}
+
+// drevane's plots through the real gnuplot: the iterative header and three variables whose labels hold
+// "\Delta", "\phi", "L_\infty(u)" and a quote, in the roots of their file names as well.
+TEST(GnuplotReal, IterativePlots) {
+    if (gnuplot_program.empty()) GTEST_SKIP() << "gnuplot is not installed";
+    const ScratchDir base("gnuplot_real");
+    const fs::path work = base / "work";
+    fs::create_directory(work);
+    const std::vector<std::string> names = {"CD", "L_\\infty(u)", "p'"};
+    const std::vector<std::string> labels = {"\\Delta\\phi_{CD}", "\\DeltaL_\\infty(u)", "\\Deltap'"};
+    const std::vector<std::string> utexts = {" 0.125", "     -", ""};
+    const std::string path = gnuplot_program.parent_path().string();
+    const int status = run_in_child(work, path, base / "out.txt", base / "err.txt", [&] {
+        io_w_gnuplot_header(io_output_png, {.iterative = true, .ystart = 1e-6, .yend = 1.0});
+        for (std::size_t j = 0; j < names.size(); ++j) {
+            // The changes per iteration decay from 0.1 by a factor e^(−0.2) per iteration; the fit zone
+            // follows the same decay.
+            std::string text = fmt_free("variables= \"iteration\" \"" + labels[j] + "\"") + "\n";
+            text += " ZONE T=\"Variable" + std::to_string(j + 1) + " \" F=POINT, I=50\n";
+            for (int i = 1; i <= 50; ++i) text += fmt_free(i, 0.1 * std::exp(-0.2 * i) * (1.0 + 0.1 * (i % 3))) + "\n";
+            text += "\n ZONE T=\"Fit p=-0.200, level 10<sup>-5</sup> \" F=POINT, I= 100\n";
+            for (int k = 1; k <= 100; ++k) {
+                const double x = 0.01 * (k * 50);
+                text += fmt_free(x, 0.1 * std::exp(-0.2 * x)) + "\n";
+            }
+            write_text("tec_hist_" + names[j] + ".dat", text);
+            io_w_gnuplot_iterr(io_output_png, labels[j], "hist_" + names[j], utexts[j]);
+        }
+        io_do_gnuplot_iterr(io_output_png, names, "hist_");
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(slurp(base / "out.txt"), " Running gnuplot...\n");
+    EXPECT_EQ(slurp(base / "err.txt"), "");
+    for (const std::string& name : names) EXPECT_TRUE(is_png(work / ("gnu_hist_" + name + ".png"))) << name;
+}
+
+}  // namespace
+}  // namespace velkor
