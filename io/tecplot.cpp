@@ -34,8 +34,8 @@ double largest(std::span<const double> v) {
 
 // Sampling ranges of the fitted curve or surface, computed once per file.
 struct FitScales {
-    double grid = 0.0;  // steady: 1.1·max h; unsteady: 1.1·max h
-    double time = 0.0;  // unsteady: 1.1·max t
+    double grid = 0.0;  // 1.1·max h
+    double time = 0.0;  // 1.1·max t (unsteady data)
 };
 
 FitScales fit_scales(const ua_type& ua) {
@@ -60,14 +60,15 @@ FitPoint fit_point(const ua_type& ua, int ivar, int i, int j, const FitScales& s
     return p;
 }
 
-// The count in Iw when it fits that field, else at its own width (I0): output is unchanged for every count
-// that fits, and a larger one stays readable instead of turning into asterisks.
+// True when n fits a field of `width` columns.
 bool fits(int n, int width) {
     int digits = n < 0 ? 2 : 1;
     for (long long m = n < 0 ? -static_cast<long long>(n) : n; m >= 10; m /= 10) ++digits;
     return digits <= width;
 }
 
+// A header count in Iw (w 3 or 5) when it fits that field, else at its own width (I0): output is unchanged
+// for every count that fits, and a larger one stays readable instead of turning into asterisks.
 void append_count(std::string& out, int n, int width) {
     static const FortranLayout i0 = fmt_parse("(I0)");
     static const FortranLayout i3 = fmt_parse("(I3)");
@@ -118,10 +119,11 @@ FitPoint calcfitpoint(const ua_type& ua, int ivar, int i, int j) {
 void io_w_tecplot(const ua_type& ua, int ivar, int& ierr) {
     if (ua.io_option_output == io_output_files || ua.io_option_input == io_input_field) return;
 
-    static const FortranLayout title = fmt_parse("('TITLE=\"Uncertainty Analysis, version ',A,'. Variable ',A,' \"')");
+    static const FortranLayout title =
+        fmt_parse(R"(('TITLE="Uncertainty Analysis, version ',A,'. Variable ',A,' "'))");
     static const FortranLayout row3 = fmt_parse("(3(1X,G23.15))");
     static const FortranLayout row4 = fmt_parse("(4(1X,G23.15))");
-    static const FortranLayout fit_header = fmt_parse("(' ZONE T=\"Fit\" DATAPACKING=POINT, I= ',I0,A)");
+    static const FortranLayout fit_header = fmt_parse(R"((' ZONE T="Fit" DATAPACKING=POINT, I= ',I0,A))");
 
     const std::size_t v = static_cast<std::size_t>(ivar);
     const bool unsteady = ua.IsUnsteady;

@@ -112,7 +112,7 @@ double macro_scale_factor(double ratio) {
 void io_w_tecplot_macro(const ua_type& ua, int ivar, int& ierr) {
     if (ua.io_option_output == io_output_files || ua.io_option_input == io_input_field) return;
 
-    static const FortranLayout read_dataset = fmt_parse("('$!READDATASET  ''\"tec_',A,'\" ''')");
+    static const FortranLayout read_dataset = fmt_parse(R"(('$!READDATASET  ''"tec_',A,'" '''))");
     static const FortranLayout y_factor = fmt_parse("('$!GLOBALTHREED AXISSCALEFACT{Y = ',G12.2,'}')");
     static const FortranLayout z_factor = fmt_parse("('$!GLOBALTHREED AXISSCALEFACT{Z = ',G12.2,'}')");
 

@@ -25,6 +25,10 @@ std::string_view trim(std::string_view s) {
 // The marker of a two-term fit, referring to the footnote of the closing lines.
 constexpr std::string_view two_term_marker = "^{*~1, 2}";
 
+// The footnote of the marker; it always spans four columns.
+constexpr std::string_view footnote =
+    R"(  \multicolumn{4}{l}{\scriptsize $^{*~1, 2}$ Fit was made using first and second order exponents})";
+
 // A number of a cell: written in a field of 20 columns, then left-adjusted and without trailing blanks
 // (20 asterisks when it does not fit).
 void append_cell_number(std::string& out, const FortranLayout& layout, double x) {
@@ -204,8 +208,7 @@ void io_w_table_end(const ua_type& ua, TexTable& table, bool two_term) {
     std::string out;
     append_tr4(out, "  \\hline");
     if (two_term) {
-        append_tr4(out,
-                   "  \\multicolumn{4}{l}{\\scriptsize $^{*~1, 2}$ Fit was made using first and second order exponents}");
+        append_tr4(out, footnote);
     }
     append_tr4(out, "\\end{tabular}");
     channel_write(table.unit, out);
