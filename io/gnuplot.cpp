@@ -1,5 +1,8 @@
 #include "io/gnuplot.h"
 
+#include "io/labels.h"
+#include "io/tecplot.h"
+
 #include "io/io_text.h"
 #include "io/platform.h"
 #include "util/console.h"
@@ -102,29 +105,6 @@ std::string title(std::string_view prefix, std::string_view text) {
 void add_line(std::string& text, std::string_view line) {
     text.append(line);
     text.push_back('\n');
-}
-
-// The Tecplot data file of a steady variable, "tec_" + fixfilename(CaseName + "_" + VARNAME + ".dat"), named
-// as the Tecplot writer names it.
-std::string tecplot_file_name(const ua_type& ua, int ivar) { return "tec_" + outfilename(ua, ivar, ".dat"); }
-
-// A TeX label in gnuplot's enhanced-text markup: Greek names become symbol-font letters, after which
-// "{/symbol D}" becomes "{d}" and every "/symbol" is dropped (also markup the label held itself). The label
-// and every intermediate result are cut at 50 characters. (The label conversion tex2gnuplot; this private
-// copy goes once that conversion is in the io module.)
-std::string gnuplot_label(std::string_view label) {
-    static constexpr std::size_t limit = 50;
-    static constexpr std::array<std::array<std::string_view, 2>, 18> steps = {{
-        {"\\alpha", "{/symbol a}"},   {"\\beta", "{/symbol b}"},    {"\\gamma", "{/symbol g}"},
-        {"\\delta", "{/symbol d}"},   {"\\epsilon", "{/symbol e}"}, {"\\phi", "{/symbol f}"},
-        {"\\psi", "{/symbol y}"},     {"\\omega", "{/symbol w}"},   {"\\Alpha", "{/symbol A}"},
-        {"\\Beta", "{/symbol B}"},    {"\\Gamma", "{/symbol G}"},   {"\\Delta", "{/symbol D}"},
-        {"\\Epsilon", "{/symbol E}"}, {"\\Phi", "{/symbol F}"},     {"\\Psi", "{/symbol Y}"},
-        {"\\Omega", "{/symbol W}"},   {"{/symbol D}", "{d}"},       {"/symbol", ""},
-    }};
-    std::string r(trim_right(label.substr(0, std::min(label.size(), limit))));
-    for (const auto& [from, to] : steps) r = strrep_limited(r, from, to, limit);
-    return r;
 }
 
 }  // namespace
@@ -324,7 +304,7 @@ void io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view 
     if (tex) {
         add_line(text, "set ylabel '$" + gnuplot_escape_single(trim_right(label)) + "$' offset " + offset);
     } else {
-        add_line(text, "set ylabel '" + gnuplot_escape_single(gnuplot_label(label)) + "' offset " + offset);
+        add_line(text, "set ylabel '" + gnuplot_escape_single(tex2gnuplot(label)) + "' offset " + offset);
     }
     add_line(text, "");
     add_line(text, fmt_str(data_layout, file_root, 1));

@@ -1,0 +1,241 @@
+#include "io/tex_table.h"
+
+#include "io/io.h"
+#include "io/labels.h"
+#include "io/output_file.h"
+#include "util/file_channels.h"
+#include "util/fortran_format.h"
+
+#include <string>
+#include <utility>
+
+namespace velkor {
+namespace {
+
+std::string_view trim_right(std::string_view s) {
+    const std::size_t last = s.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+}
+
+std::string_view trim(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : trim_right(s.substr(first));
+}
+
+// The marker of a two-term fit, referring to the footnote of the closing lines.
+constexpr std::string_view two_term_marker = "^{*~1, 2}";
+
+// The footnote of the marker; it always spans four columns.
+constexpr std::string_view footnote =
+    R"(  \multicolumn{4}{l}{\scriptsize $^{*~1, 2}$ Fit was made using first and second order exponents})";
+
+// A number of a cell: written in a field of 20 columns, then left-adjusted and without trailing blanks
+// (20 asterisks when it does not fit).
+void append_cell_number(std::string& out, const FortranLayout& layout, double x) {
+    std::string text;
+    fmt_append(text, layout, x);
+    out += trim(text);
+}
+
+void append_f20_2(std::string& out, double x) {
+    static const FortranLayout f20_2 = fmt_parse("(F20.2)");
+    append_cell_number(out, f20_2, x);
+}
+
+// One line (TR4,A).
+void append_tr4(std::string& out, std::string_view text) {
+    static const FortranLayout tr4 = fmt_parse("(TR4,A)");
+    fmt_append(out, tr4, text);
+    out.push_back('\n');
+}
+
+std::string table_file_name(std::string_view name) { return "table_" + std::string(trim_right(name)) + ".tex"; }
+
+// Opens the table file into the handle (closing a table the handle still held), or reports the failure.
+bool open_table(const std::string& name, TexTable& table) {
+    if (table.unit >= 0) channel_close(std::exchange(table.unit, -1));
+    int unit = -1;
+    const int code = channel_open_new(name, ChannelMode::write, unit);
+    if (code != 0) {
+        report_open_error(name, code);
+        return false;
+    }
+    table.unit = unit;
+    return true;
+}
+
+bool unsteady_two_space_terms(int code) { return code == 3 || code == 11 || code == 12 || code == 15; }
+bool unsteady_two_time_terms(int code) { return code == 6 || code == 13 || code == 14 || code == 15; }
+
+}  // namespace
+
+TexTable::TexTable(TexTable&& other) noexcept : unit(std::exchange(other.unit, -1)) {}
+
+TexTable& TexTable::operator=(TexTable&& other) noexcept {
+    if (this != &other) {
+        if (unit >= 0) channel_close(unit);
+        unit = std::exchange(other.unit, -1);
+    }
+    return *this;
+}
+
+TexTable::~TexTable() {
+    if (unit >= 0) channel_close(unit);
+}
+
+bool tex_table_is_open(const TexTable& table) { return table.unit >= 0; }
+
+int tex_table_flush(const TexTable& table) { return table.unit >= 0 ? channel_flush(table.unit) : 0; }
+
+void io_w_table_header(const ua_type& ua, TexTable& table) {
+    if (ua.SuppressTables) return;
+    if (!open_table(table_file_name(ua.CaseName), table)) return;
+
+    std::string spec = "|l|r|r|r|";
+    std::string heading = "  Item";
+    if (ua.ShowAllUncertainties) {
+        spec += "r|";
+        heading += " & $h_i$";
+        if (ua.IsUnsteady) {
+            spec += "r|";
+            heading += " & $t_i$";
+        }
+    }
+    heading += " & $\\phi_0$ & $\\phi_1$ & $U_\\phi$";
+    if (ua.Showp) {
+        spec += "r|";
+        heading += " & $p$";
+        if (ua.IsUnsteady) {
+            spec += "r|";
+            heading += " & $q$";
+        }
+    }
+    std::string out;
+    append_tr4(out, "\\begin{tabular}{" + spec + "}");
+    append_tr4(out, "  \\hline");
+    append_tr4(out, heading + " \\\\");
+    append_tr4(out, "  \\hline");
+    channel_write(table.unit, out);
+}
+
+void io_w_table(const ua_type& ua, TexTable& table, int ivar) {
+    if (ua.SuppressTables || !tex_table_is_open(table)) return;
+    static const FortranLayout all_row =
+        fmt_parse(R"fmt((TR6,'\ensuremath{',A,'} & ',A,3(' & ',A),A,' \\'))fmt");
+    static const FortranLayout one_row = fmt_parse(R"fmt((TR6,'\ensuremath{',A,'}',3(' & ',A),A,' \\'))fmt");
+    static const FortranLayout f20_1 = fmt_parse("(F20.1)");
+
+    const std::size_t v = static_cast<std::size_t>(ivar);
+    const int nphi = ua.nphi;
+    const int code = ua.iconv[v];
+    const std::string phi0_cell = nicetex(fitpar(ua, ivar, 0));
+
+    std::string order_cell;
+    if (ua.Showp) {
+        order_cell = " & $";
+        if (!ua.IsUnsteady) {
+            // Remainder with the sign of the code: a negative code never names the two-term kind.
+            if (code % 10 == 3) {
+                order_cell += two_term_marker;
+            } else {
+                append_f20_2(order_cell, fitpar(ua, ivar, 2));
+            }
+        } else {
+            if (unsteady_two_space_terms(code)) {
+                order_cell += two_term_marker;
+            } else {
+                append_f20_2(order_cell, fitpar(ua, ivar, 3));
+            }
+            order_cell += "$ & $";
+            if (unsteady_two_time_terms(code)) {
+                order_cell += two_term_marker;
+            } else {
+                append_f20_2(order_cell, fitpar(ua, ivar, 4));
+            }
+        }
+        order_cell += "$";
+    }
+
+    int first = ua.iref[v];
+    int last = ua.iref[v];
+    if (ua.ShowAllUncertainties) {
+        if (ua.IsUnsteady) {
+            first = 0;
+            last = nphi - 1;
+        } else {
+            last = ua.nresults[v] - 1;  // from the reported solution; none when it lies outside the fit
+        }
+    }
+
+    std::string out;
+    std::string uncertainty_cell;
+    std::string step_cell;
+    for (int w = first; w <= last; ++w) {
+        uncertainty_cell.clear();
+        uncertainty_cell.push_back('$');
+        append_cell_number(uncertainty_cell, f20_1, at(ua.uloc_pct, nphi, w, ivar));
+        uncertainty_cell += "\\%$";
+        const std::string phi_cell = nicetex(at(ua.phi, nphi, w, ivar));
+        if (ua.ShowAllUncertainties) {
+            step_cell.clear();
+            step_cell.push_back('$');
+            append_f20_2(step_cell, ua.h[w]);
+            step_cell += "$";
+            if (ua.IsUnsteady) {
+                step_cell += " & $";
+                append_f20_2(step_cell, ua.t[w]);
+                step_cell += "$";
+            }
+            fmt_append(out, all_row, ua.VARNAME[v], step_cell, phi0_cell, phi_cell, uncertainty_cell, order_cell);
+        } else {
+            fmt_append(out, one_row, ua.VARNAME[v], phi0_cell, phi_cell, uncertainty_cell, order_cell);
+        }
+        out.push_back('\n');
+    }
+    channel_write(table.unit, out);
+}
+
+void io_w_table_separator(const ua_type& ua, TexTable& table, int ivar) {
+    if (ua.SuppressTables || !tex_table_is_open(table)) return;
+    if (!ua.ShowAllUncertainties || ivar >= ua.nvar - 1) return;
+    std::string out;
+    append_tr4(out, "  \\hline");
+    channel_write(table.unit, out);
+}
+
+void io_w_table_end(const ua_type& ua, TexTable& table, bool two_term) {
+    if (ua.SuppressTables || !tex_table_is_open(table)) return;
+    std::string out;
+    append_tr4(out, "  \\hline");
+    if (two_term) {
+        append_tr4(out, footnote);
+    }
+    append_tr4(out, "\\end{tabular}");
+    channel_write(table.unit, out);
+    channel_close(std::exchange(table.unit, -1));
+}
+
+void io_w_table_header_iterr(std::string_view name, bool changes, TexTable& table) {
+    if (!open_table(table_file_name(name), table)) return;
+    std::string out;
+    append_tr4(out, "\\begin{tabular}{|l|r|r|}");
+    append_tr4(out, "  \\hline");
+    std::string heading = "  Item & $";
+    if (changes) heading += "\\Delta";
+    heading += "\\phi_{i}$ & $\\delta$";
+    heading += " \\\\";
+    append_tr4(out, heading);
+    append_tr4(out, "  \\hline");
+    channel_write(table.unit, out);
+}
+
+void io_w_table_iterr(std::string_view name, double value, std::string_view percentage, TexTable& table) {
+    if (!tex_table_is_open(table)) return;
+    static const FortranLayout row = fmt_parse(R"fmt((TR6,'\ensuremath{',A,'} & ',A,' & ',A,' \\'))fmt");
+    std::string out;
+    fmt_append(out, row, trim_right(name), nicetex(value), trim(percentage));
+    out.push_back('\n');
+    channel_write(table.unit, out);
+}
+
+}  // namespace velkor
