@@ -272,9 +272,14 @@ bool read_point_file(ua_type& ua, int k, Layout layout) {
             if (!st.ok()) return fail(st);
         }
     }
-    const int nphi = ua.nphi;
-    const int nvariables = ua.nVariables;
-    for (int p = 0; p < ua.nPoints; ++p) {
+    // Row k of coords and phi; consecutive columns lie nphi values apart. The column numbers are taken in
+    // size_t: 3·nPoints may exceed a 32-bit integer.
+    const std::size_t stride = static_cast<std::size_t>(ua.nphi);
+    double* coords = ua.coords.data() + k;
+    double* phi = ua.phi.data() + k;
+    const std::size_t nvariables = static_cast<std::size_t>(ua.nVariables);
+    const std::size_t npoints = static_cast<std::size_t>(ua.nPoints);
+    for (std::size_t p = 0; p < npoints; ++p) {
         ReadStatus st = reader.start_point();
         if (!st.ok()) return fail(st);
         if (layout == Layout::two_lines) {
@@ -282,13 +287,12 @@ bool read_point_file(ua_type& ua, int k, Layout layout) {
             st = reader.integer(index);
             if (!st.ok()) return fail(st);
         }
-        for (int c = 0; c < 3; ++c) {
-            st = reader.real(at(ua.coords, nphi, k, 3 * p + c));
+        for (std::size_t c = 0; c < 3; ++c) {
+            st = reader.real(coords[(3 * p + c) * stride]);
             if (!st.ok()) return fail(st);
         }
-        const int column = p * nvariables;
-        for (int v = 0; v < nvariables; ++v) {
-            st = reader.real(at(ua.phi, nphi, k, column + v));
+        for (std::size_t v = 0; v < nvariables; ++v) {
+            st = reader.real(phi[(p * nvariables + v) * stride]);
             if (!st.ok()) return fail(st);
         }
     }

@@ -230,6 +230,35 @@ TEST(ReadIntegral, RefinementSeriesReadsBackItsStepSizes) {
     }
 }
 
+// Rows far longer than 512 characters (80 variables, CR LF line ends) are read whole: the last variable
+// gets its own values.
+TEST(ReadIntegral, WideRowsAreReadWhole) {
+    const int nvar = 80;
+    std::string text = "h";
+    for (int v = 0; v < nvar; ++v) {
+        text += " variable_";
+        text += std::to_string(v);
+    }
+    text += "\r\n0";
+    for (int v = 0; v < nvar; ++v) text += " 3";
+    text += "\r\n";
+    for (int k = 0; k < 3; ++k) {
+        text += std::to_string(1 << k);
+        for (int v = 0; v < nvar; ++v) {
+            text += ' ';
+            text += exact(v + k / 3.0);
+        }
+        text += "\r\n";
+    }
+    ASSERT_GT(text.size(), 3 * 80 * 17u);
+    TempDir dir;
+    const ReadResult r = read_text(dir, text, {.grid_method = -1});
+    ASSERT_TRUE(r.ua.dataok) << r.out;
+    ASSERT_EQ(r.ua.nvar, nvar);
+    EXPECT_EQ(r.ua.VARNAME[nvar - 1], "variable_79");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(at(r.ua.phi, 3, k, nvar - 1), nvar - 1 + k / 3.0);
+}
+
 // A file that cannot be opened, and a read error on the first line (reading /proc/self/mem from its
 // start fails with EIO).
 TEST(ReadIntegral, OpenAndReadFailures) {
