@@ -23,24 +23,26 @@ constexpr std::size_t name_limit = 256;
 
 std::string clean_line(std::string_view raw, bool keephash) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::string line(raw);
-    for (char& c : line) {
-        if (c == '\t') c = ' ';
+    // The line ends at the earliest comment marker; tabs and leading blanks do not move the markers.
+    std::size_t cut = raw.find('!');
+    if (!keephash) cut = std::min(cut, raw.find('#'));
+    cut = std::min(cut, raw.find("//"));
+    if (cut != std::string_view::npos) raw = raw.substr(0, cut);
+    // One pass: tabs become blanks, leading blanks go, every run of blanks becomes one, a trailing blank goes.
+    std::string out(raw.size(), ' ');
+    std::size_t n = 0;
+    bool after_blank = true;
+    for (const char c : raw) {
+        if (c == ' ' || c == '\t') {
+            if (!after_blank) out[n++] = ' ';
+            after_blank = true;
+        } else {
+            out[n++] = c;
+            after_blank = false;
+        }
     }
-    std::string_view work = trim_left(line);
-    // The line ends at the earliest comment marker.
-    std::size_t cut = std::string_view::npos;
-    if (!keephash) cut = work.find('#');
-    cut = std::min(cut, work.find('!'));
-    cut = std::min(cut, work.find("//"));
-    if (cut != std::string_view::npos) work = work.substr(0, cut);
-    work = trim_right(work);
-    std::string out;
-    out.reserve(work.size());
-    for (std::size_t i = 0; i < work.size(); ++i) {
-        if (work[i] == ' ' && !out.empty() && out.back() == ' ') continue;
-        out.push_back(work[i]);
-    }
+    if (n > 0 && out[n - 1] == ' ') --n;
+    out.resize(n);
     return out;
 }
 

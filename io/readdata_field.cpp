@@ -1,0 +1,316 @@
+// FIELD input: the master file's own lines (the sizes on line 2, one row per solution) and the Tecplot
+// point files, one per solution, that hold the coordinates and the variables at every point.
+#include "io/io.h"
+#include "io/io_text.h"
+#include "io/platform.h"
+#include "io/readdata.h"
+#include "io/readdata_steps.h"
+#include "util/console.h"
+#include "util/file_channels.h"
+#include "util/fortran_format.h"
+#include "util/number_scanner.h"
+#include "util/stringfunctions.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velkor {
+
+namespace readdata_detail {
+
+bool field_sizes(ua_type& ua, const std::string& name, std::string_view line) {
+    static const FortranLayout layout = fmt_parse("(A,I0)");
+    NumberScanner scanner(line);
+    std::int32_t nvariables = 0;
+    std::int32_t npoints = 0;
+    if (scan_int(scanner, nvariables) != ScanStatus::ok || scan_int(scanner, npoints) != ScanStatus::ok) {
+        error_in(name, ", line 2: illegal nVariables or nPoints value specified (not two integers)");
+        return false;
+    }
+    ua.nVariables = nvariables;
+    ua.nPoints = npoints;
+    out_fmt(layout, "nVariables = ", ua.nVariables);
+    out_fmt(layout, "nPoints = ", ua.nPoints);
+    if (nvariables < 1 || npoints < 1) {
+        error_in(name, ", line 2: illegal nVariables or nPoints value specified (less than 1)");
+        return false;
+    }
+    if (static_cast<std::int64_t>(nvariables) * npoints > INT_MAX) {
+        error_in(name, ", line 2: illegal nVariables or nPoints value specified (nVariables*nPoints larger than "
+                       "2147483647)");
+        return false;
+    }
+    return true;
+}
+
+bool field_rows(ua_type& ua, const std::string& name, int unit, bool descending, std::span<double> xs,
+                std::span<double> ts) {
+    static const FortranLayout line_layout = fmt_parse("(I0)");
+    const int nphi = ua.nphi;
+    int k = descending ? nphi - 1 : 0;
+    const int step = descending ? -1 : 1;
+    for (int i = 0; i < nphi; ++i, k += step) {
+        const int number = 3 + i;
+        int status = 0;
+        std::string line = readfileline(unit, status);
+        if (status != 0) {
+            read_error_message(name, {status, false}, number);
+            return false;
+        }
+        const std::size_t row = static_cast<std::size_t>(k);
+        xs[row] = str_strtodouble(extractfirstword(line));
+        if (ua.IsUnsteady) ts[row] = str_strtodouble(extractfirstword(line));
+        if (line.empty()) {
+            error_in(name, ": no point file named in line " + fmt_str(line_layout, number));
+            return false;
+        }
+        // The rest of the row, single blanks included, is the name, with "\" written as "/".
+        ua.fieldfile[row] = portfilename(line);
+    }
+    return true;
+}
+
+}  // namespace readdata_detail
+
+namespace {
+
+using readdata_detail::ReadStatus;
+using readdata_detail::scan_outcome;
+
+// Status code shown for a point-file row whose item is not a number (as the text conversions report it).
+constexpr int not_a_number_code = 1;
+
+// A point file, closed however the reading ends.
+struct PointFile {
+    int unit = 0;
+    PointFile() = default;
+    PointFile(const PointFile&) = delete;
+    PointFile& operator=(const PointFile&) = delete;
+    ~PointFile() {
+        if (unit != 0) channel_close(unit);
+    }
+};
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+std::string_view trim(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+void two_lines(const std::string& first, int code) {
+    out_free(first);
+    out_free("Error code =", code);
+}
+
+bool open_point_file(const std::string& file, PointFile& f) {
+    const int code = channel_open_new(file, ChannelMode::read, f.unit);
+    if (code == 0) return true;
+    f.unit = 0;
+    two_lines("Error opening data file " + file, code);
+    return false;
+}
+
+// The first word of a point-file line (up to its first blank) is a number: the line begins the data.
+bool begins_with_number(std::string_view line) {
+    std::int32_t status = 0;
+    str_strtodouble(line.substr(0, line.find(' ')), &status);
+    return status == 0;
+}
+
+// Header layouts of the point files, told apart by line 1 of the first file: 1 "TITLE" on line 1, the
+// names on line 2 and the quoted lines after it, every line before the first numeric line a header line;
+// 2 exactly two header lines, a point index before each point's coordinates.
+enum class Layout { titled = 1, two_lines = 2 };
+
+// The variable names of the names text: its blank-separated words, each without a trailing "," and
+// without enclosing double quotes, cut to 20 characters. A word that opens a double quote must close it
+// (a quoted name cannot hold a blank). False for such a word.
+bool split_names(std::string_view text, std::vector<std::string>& names) {
+    constexpr std::size_t name_length = 20;
+    names.clear();
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = text.find_first_not_of(' ', pos);
+        if (start == std::string_view::npos) break;
+        std::size_t stop = text.find(' ', start);
+        if (stop == std::string_view::npos) stop = text.size();
+        std::string_view word = text.substr(start, stop - start);
+        pos = stop;
+        if (!word.empty() && word.back() == ',') word.remove_suffix(1);
+        if (!word.empty() && word.front() == '"') {
+            if (word.size() < 2 || word.back() != '"') return false;
+            word = word.substr(1, word.size() - 2);
+        }
+        names.emplace_back(word.substr(0, std::min(word.size(), name_length)));
+    }
+    return true;
+}
+
+// Steps 1 to 8 of the FIELD reading: the layout and the variable names, from the point file of storage
+// row 0. The names text is line 2 (with "VARIABLES =" written "VARIABLES=") and every line right after it
+// that begins with a double quote.
+bool read_names(ua_type& ua, Layout& layout) {
+    const std::string& file = ua.fieldfile[0];
+    PointFile f;
+    if (!open_point_file(file, f)) return false;
+    int status = 0;
+    const std::string first = readfileline(f.unit, status, true);
+    if (status != 0) {
+        two_lines("Error reading first line from data file " + file, status);
+        return false;
+    }
+    layout = starts_with(first, "TITLE") ? Layout::titled : Layout::two_lines;
+    std::string last = readfileline(f.unit, status, true);
+    if (status != 0) {
+        two_lines("Error reading second line from data file " + file, status);
+        return false;
+    }
+    std::string text = strrep(last, "VARIABLES =", "VARIABLES=");
+    while (starts_with(last, "VARIABLES") || starts_with(last, "\"")) {
+        last = readfileline(f.unit, status, true);
+        if (status != 0) {
+            two_lines("Error reading data file " + file, status);
+            return false;
+        }
+        if (starts_with(last, "\"")) {
+            text += ' ';
+            text += trim(last);
+        }
+    }
+    const int words = countwords(text);
+    const int n = words + (layout == Layout::titled ? 1 : 0) - 5;
+    if (n != ua.nVariables) {
+        out_free("Error reading variable names from data file " + file);
+        out_free("Specified number of variables:    ", ua.nVariables);
+        out_free("Number of variables in data file: ", n);
+        out_free("Variable string:                  ", text);
+        out_free("Last string read from file:       ", last);
+        return false;
+    }
+    std::vector<std::string> names;
+    if (!split_names(text, names)) {
+        out_free("Error reading variable names from data file " + file);
+        out_free("String: " + last);
+        out_free("Error code =", -1);
+        return false;
+    }
+    const std::size_t first_name = layout == Layout::titled ? 4 : 5;
+    const std::size_t nvariables = static_cast<std::size_t>(ua.nVariables);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(ua.nPoints); ++p) {
+        for (std::size_t v = 0; v < nvariables; ++v) ua.VARNAME[p * nvariables + v] = names[first_name + v];
+    }
+    return true;
+}
+
+// Free-format reading of the points of one file: each point starts on a new line and takes its values
+// from as many lines as it needs; the rest of its last line is ignored.
+struct PointReader {
+    int unit = 0;
+    std::string line;
+    bool pending = false;  // `line` is a data line not yet read from (the first one after the header)
+    NumberScanner scanner;
+
+    ReadStatus next_line() {
+        int status = 0;
+        line = readfileline(unit, status, true);
+        if (status != 0) return {status, false};
+        scanner_next_line(scanner, line);
+        return {};
+    }
+
+    ReadStatus start_point() {
+        scanner = NumberScanner();
+        if (pending) {
+            pending = false;
+            scanner_next_line(scanner, line);
+            return {};
+        }
+        return next_line();
+    }
+
+    template <class T, class Scan>
+    ReadStatus value(T& v, Scan scan) {
+        ScanStatus st = scan(scanner, v);
+        while (st == ScanStatus::end) {
+            const ReadStatus next = next_line();
+            if (!next.ok()) return next;
+            st = scan(scanner, v);
+        }
+        return scan_outcome(st);
+    }
+    ReadStatus real(double& v) { return value(v, scan_double); }
+    ReadStatus integer(std::int32_t& v) { return value(v, scan_int); }
+};
+
+// Step 9 for storage row k: the header (layout 1: the lines before the first numeric line; layout 2: two
+// lines), then nPoints points straight into coords and phi.
+bool read_point_file(ua_type& ua, int k, Layout layout) {
+    const std::string& file = ua.fieldfile[static_cast<std::size_t>(k)];
+    PointFile f;
+    if (!open_point_file(file, f)) return false;
+    PointReader reader;
+    reader.unit = f.unit;
+    const auto fail = [&](ReadStatus st) {
+        two_lines("Error reading data file " + file, st.conversion ? not_a_number_code : st.code);
+        return false;
+    };
+    if (layout == Layout::titled) {
+        for (;;) {
+            const ReadStatus st = reader.next_line();
+            if (!st.ok()) return fail(st);
+            if (begins_with_number(reader.line)) break;
+        }
+        reader.pending = true;
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            const ReadStatus st = reader.next_line();
+            if (!st.ok()) return fail(st);
+        }
+    }
+    // Row k of coords and phi; consecutive columns lie nphi values apart. The column numbers are taken in
+    // size_t: 3·nPoints may exceed a 32-bit integer.
+    const std::size_t stride = static_cast<std::size_t>(ua.nphi);
+    double* coords = ua.coords.data() + k;
+    double* phi = ua.phi.data() + k;
+    const std::size_t nvariables = static_cast<std::size_t>(ua.nVariables);
+    const std::size_t npoints = static_cast<std::size_t>(ua.nPoints);
+    for (std::size_t p = 0; p < npoints; ++p) {
+        ReadStatus st = reader.start_point();
+        if (!st.ok()) return fail(st);
+        if (layout == Layout::two_lines) {
+            std::int32_t index = 0;
+            st = reader.integer(index);
+            if (!st.ok()) return fail(st);
+        }
+        for (std::size_t c = 0; c < 3; ++c) {
+            st = reader.real(coords[(3 * p + c) * stride]);
+            if (!st.ok()) return fail(st);
+        }
+        for (std::size_t v = 0; v < nvariables; ++v) {
+            st = reader.real(phi[(p * nvariables + v) * stride]);
+            if (!st.ok()) return fail(st);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void io_readdata_field(ua_type& ua, bool& ok) {
+    static const FortranLayout progress = fmt_parse("(TR1,A,I0,A,I0)");
+    ok = false;
+    Layout layout = Layout::titled;
+    if (!read_names(ua, layout)) return;
+    for (int k = 0; k < ua.nphi; ++k) {
+        out_fmt(progress, "Reading file ", k + 1, " of ", ua.nphi);
+        if (!read_point_file(ua, k, layout)) return;
+    }
+    ok = true;
+}
+
+}  // namespace velkor
