@@ -1,0 +1,268 @@
+#include "apps/velkor/velkor_main.h"
+
+#include "apps/velkor/analysis_loops.h"
+#include "io/field_results.h"
+#include "io/gnuplot.h"
+#include "io/gnuplot_run.h"
+#include "io/io.h"
+#include "io/io_args.h"
+#include "io/platform.h"
+#include "io/readdata.h"
+#include "io/readiniinput.h"
+#include "io/screen.h"
+#include "io/tecplot.h"
+#include "io/tex_table.h"
+#include "util/console.h"
+#include "util/fileio.h"
+#include "util/quiet_stop.h"
+#include "util/stringfunctions.h"
+#include "util/version.h"
+
+#include <omp.h>
+
+#include <chrono>
+#include <string>
+
+namespace velkor {
+namespace {
+
+const FortranLayout& text_layout() {
+    static const FortranLayout layout = fmt_parse("(A)");
+    return layout;
+}
+
+void line(std::string_view text) { out_fmt(text_layout(), text); }
+
+std::string_view trim_right(std::string_view s) {
+    const std::size_t last = s.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+}
+
+// The state of one run of the main program.
+struct Run {
+    ua_type ua;
+    std::string INPUTFNAME = "input_kvr.ini";
+    std::string OPTCMDLINE;
+    TexTable table;
+    LoopFlags flags;
+    bool screenout = false;
+    bool singlethread = false;
+    int nprogress = 1;
+};
+
+void startup_lines() {
+    static const FortranLayout platform_layout = fmt_parse("(A,' (',A,TR1,A,')')");
+    static const FortranLayout compiler_layout = fmt_parse("(A,/)");
+    line("Velkor analysis program. Steady or Unsteady calculations");
+    line("*** Orvenix version " + std::string(version_text) + " ***");
+    out_fmt(platform_layout, get_operating_system() == 1 ? "Windows version" : "Linux version", get_platform(),
+            get_configuration());
+    out_fmt(compiler_layout, "Compiler: " + get_compiler_name());
+}
+
+// The INI input file: only a name with the extension INI (any case) is read.
+void read_input_file(Run& run) {
+    line("Reading input file: " + std::string(trim_right(run.INPUTFNAME)));
+    if (str_upcase(io_getfileextension(run.INPUTFNAME)) != "INI") {
+        line("Error: input file needs to be in INI format");
+        quiet_stop();
+    }
+    int ierr = 0;
+    readiniinput(run.ua, run.INPUTFNAME, ierr);
+    if (ierr != 0) quiet_stop();
+}
+
+// The data file, or the same name with ".dat" when only that one exists.
+void find_data_file(Run& run) {
+    ua_type& ua = run.ua;
+    if (!io_fileexists(ua.DatafileName)) {
+        const std::string with_extension = std::string(trim_right(ua.DatafileName)) + ".dat";
+        if (io_fileexists(with_extension)) {
+            ua.DatafileName = with_extension;
+        } else {
+            line("Error: datafile " + std::string(trim_right(ua.DatafileName)) + " does not exist");
+            quiet_stop();
+        }
+    }
+    if (trim_right(ua.DatafileName).empty()) quiet_stop();
+}
+
+void read_data_file(Run& run) {
+    ua_type& ua = run.ua;
+    line(ua.IsUnsteady ? "Unsteady data..." : "Steady data...");
+    if (!ua.SuppressTables) line("Exporting TeX tables...");
+    line("Reading data file: " + std::string(trim_right(ua.DatafileName)));
+    readdata(ua);
+    if (!ua.dataok) quiet_stop();
+    // The command-line format comes after the INI reader's format rules, which therefore do not apply to it.
+    if (!trim_right(run.OPTCMDLINE).empty()) set(ua, {.outputformat = run.OPTCMDLINE});
+    omp_set_num_threads(ua.OMPthreads);
+    static const FortranLayout procedure_layout = fmt_parse("('Applying verification procedure of ',I0)");
+    out_fmt(procedure_layout, ua.Procedure);
+}
+
+void delete_report(std::string_view name) {
+    if (io_fileexists(name)) filedelete(name);
+}
+
+void analysing_line(const ua_type& ua) {
+    static const FortranLayout layout = fmt_parse("('Analysing ',I0,' variables')");
+    out_fmt(layout, ua.nvar);
+}
+
+// Output point C: the per-variable outputs of every steady variable in order, then the gnuplot run.
+void steady_outputs(Run& run) {
+    ua_type& ua = run.ua;
+    int ierr = 0;
+    for (int ivar = 0; ivar < ua.nvar; ++ivar) {
+        if (run.screenout) io_w_screen(ua, ivar);
+        io_w_tecplot(ua, ivar, ierr);
+        io_w_gnuplot(ua, ivar);
+        io_w_table(ua, run.table, ivar);
+        io_w_table_separator(ua, run.table, ivar);
+    }
+    tex_table_flush(run.table);
+    io_do_gnuplot(ua);
+}
+
+void run_steady(Run& run) {
+    ua_type& ua = run.ua;
+    io_w_gnuplot_header(ua.io_option_output, {.inputformat = ua.io_option_input});  // output point B
+    delete_report("report_std.out");
+    run.screenout = ua.nvar < 100;
+    analysing_line(ua);
+    const auto clockstart = std::chrono::steady_clock::now();
+    if (ua.nvar >= 1) steady_loop(ua, steady_procedure(ua.Procedure), run.nprogress, run.screenout, run.flags);
+    showduration(clockstart);
+    if (run.flags.procerror) return;
+    steady_outputs(run);
+}
+
+// Statuses of the unsteady fit kinds with two terms in space or in time.
+bool two_term_kind(int status) {
+    return status == 3 || status == 6 || (status >= 11 && status <= 15);
+}
+
+// The result block of one unsteady variable: its fit kind, its orders and its uncertainties.
+void unsteady_block(Run& run, int ivar) {
+    static const FortranLayout title = fmt_parse("(/,A)");
+    static const FortranLayout pq = fmt_parse("(A2,F6.3,A4,F6.3)");
+    static const FortranLayout p12_q = fmt_parse("(A5,TR3,A4,F6.3)");
+    static const FortranLayout p_q12 = fmt_parse("(A2,F6.3,A7)");
+    static const FortranLayout fixed_p_q12 = fmt_parse("(A5,F6.3,A7)");
+    static const FortranLayout row = fmt_parse("(I3,1P,E12.4,0P,F12.3)");
+    static const char* const messages[16] = {
+        "Using apparent p for space & q for time!",
+        "Using p=1 for space & apparent q for time!",
+        "Using p=2 for space & apparent q for time!",
+        "Using p=1,p=2 for space & apparent q for time!",
+        "Using apparent p for space & q=1 for time!",
+        "Using apparent p for space & q=2 for time!",
+        "Using apparent p for space & q=1,q=2 for time!",
+        "Using p=1 for space & q=1 for time!",
+        "Using p=2 for space & q=1 for time!",
+        "Using p=1 for space & q=2 for time!",
+        "Using p=2 for space & q=2 for time!",
+        "Using p=1,p=2 for space & q=1 for time!",
+        "Using p=1,p=2 for space & q=2 for time!",
+        "Using p=1 for space & q=1,q=2 for time!",
+        "Using p=2 for space & q=1,q=2 for time!",
+        "Using p=1,p=2 for space & q=1,q=2 for time!",
+    };
+    const ua_type& ua = run.ua;
+    std::string text = fmt_str(title, "For VAR-" + std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)])) + " fit! ");
+    text += '\n';
+    const int status = ua.iconv[static_cast<std::size_t>(ivar)];
+    if (status >= 0 && status <= 15) {
+        text += fmt_free(messages[status]);
+        text += '\n';
+        const double p = fitpar(ua, ivar, 3);
+        const double q = fitpar(ua, ivar, 4);
+        switch (status) {
+            case 0: case 1: case 2: case 4: case 5:
+                text += fmt_str(pq, "p=", p, ", q=", q);
+                text += '\n';
+                break;
+            case 3: case 11: case 12:
+                text += fmt_str(p12_q, "p=1,2", ", q=", q);
+                text += '\n';
+                break;
+            case 6:
+                text += fmt_str(p_q12, "p=", p, ", q=1,2");
+                text += '\n';
+                break;
+            case 13: case 14:
+                text += fmt_str(fixed_p_q12, "p=", p, ", q=1,2");
+                text += '\n';
+                break;
+            default: break;
+        }
+        if (two_term_kind(status)) run.flags.twoterm = true;
+    }
+    text += fmt_str(text_layout(), " Uncertainty for grid & time [%]:");
+    text += '\n';
+    text += fmt_free(" i        uloc     uloc(%)");
+    text += '\n';
+    const int first = ua.ShowAllUncertainties ? 0 : ua.iref[static_cast<std::size_t>(ivar)];
+    const int last = ua.ShowAllUncertainties ? ua.nphi - 1 : first;
+    for (int j = first; j <= last; ++j) {
+        text += fmt_str(row, j + 1, at(ua.uloc, ua.nphi, j, ivar), at(ua.uloc_pct, ua.nphi, j, ivar));
+        text += '\n';
+    }
+    out_text(text);
+}
+
+void run_unsteady(Run& run) {
+    ua_type& ua = run.ua;
+    run.singlethread = ua.OMPthreads == 1;
+    delete_report("report_unstd.out");
+    analysing_line(ua);
+    const auto clockstart = std::chrono::steady_clock::now();
+    if (ua.nvar >= 1) {
+        unsteady_loop(ua, unsteady_procedure(ua.Procedure), run.nprogress, run.singlethread, run.flags);
+    }
+    showduration(clockstart);
+    if (run.flags.procerror) return;
+    int ierr = 0;
+    for (int ivar = 0; ivar < ua.nvar; ++ivar) {
+        unsteady_block(run, ivar);
+        // Output point D.
+        io_w_tecplot(ua, ivar, ierr);
+        io_w_tecplot_macro(ua, ivar, ierr);
+        io_w_table(ua, run.table, ivar);
+        io_w_table_separator(ua, run.table, ivar);
+    }
+}
+
+// Output point E: the TeX table closed (with the two-term footnote when orders are shown), the FIELD
+// result files written.
+void final_outputs(Run& run) {
+    ua_type& ua = run.ua;
+    if (!ua.Showp) run.flags.twoterm = false;
+    io_w_table_end(ua, run.table, run.flags.twoterm);
+    io_w_fielddata_files(ua);
+}
+
+}  // namespace
+
+void velkor_main(std::span<const std::string> args) {
+    Run run;
+    startup_lines();
+    io_get_args(args, run.INPUTFNAME, run.OPTCMDLINE);
+    initialize(run.ua, version_text);
+    read_input_file(run);
+    find_data_file(run);
+    read_data_file(run);
+    io_w_table_header(run.ua, run.table);  // output point A
+    run.nprogress = progress_interval(run.ua.nvar);
+    if (run.ua.IsUnsteady) {
+        run_unsteady(run);
+    } else {
+        run_steady(run);
+    }
+    if (!run.flags.procerror) final_outputs(run);
+    io_destruct(run.ua);
+    quiet_stop();
+}
+
+}  // namespace velkor

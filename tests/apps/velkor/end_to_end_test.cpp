@@ -1,0 +1,391 @@
+// End-to-end runs of the velkor program on small studies.
+//
+// Each case is a folder under tests/apps/velkor/cases: `args` (the command-line arguments, one per line),
+// `input/` (the files the run starts with; or `source`, naming a folder of the project whose files the run
+// starts with, such as an example study) and `expected/` (stdout, stderr, status and files/: every file
+// the run leaves besides its inputs, byte for byte). A case with a file `no_programs` runs without the
+// stand-in programs (gnuplot cannot be started). The run happens in a fresh directory with LC_ALL=C,
+// OMP_DYNAMIC=false and stand-in gnuplot and epstopdf programs first on PATH; they log their command lines
+// to commands.log (so the log pins the external commands) and create the files a real run would. Lines of
+// standard output that depend on the machine ("Compiler:", "Analysis took") are not compared.
+//
+// VELKOR_UPDATE_GOLDENS=1 writes the expected files from the runs instead; they are then read line by
+// line against the layouts before they are committed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path cases_dir = fs::path(VELKOR_TEST_DATA_DIR).parent_path() / "cases";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+bool updating() {
+    const char* v = std::getenv("VELKOR_UPDATE_GOLDENS");
+    return v != nullptr && std::string(v) == "1";
+}
+
+// The stand-in programs: gnuplot logs its command line and creates the files named by the script's
+// "set output" lines (with the eps beside a TeX picture); epstopdf logs and creates the pdf.
+void write_stubs(const fs::path& bin) {
+    fs::create_directories(bin);
+    write_text(bin / "gnuplot",
+               "#!/bin/sh\n"
+               "echo \"gnuplot $*\" >> commands.log\n"
+               "for a in \"$@\"; do script=\"$a\"; done\n"
+               "sed -n 's/^set output \"\\(.*\\)\"$/\\1/p' \"$script\" | while IFS= read -r f; do\n"
+               "  : > \"$f\"\n"
+               "  case \"$f\" in *.tex) : > \"${f%.tex}.eps\" ;; esac\n"
+               "done\n");
+    write_text(bin / "epstopdf",
+               "#!/bin/sh\n"
+               "echo \"epstopdf $*\" >> commands.log\n"
+               "for a in \"$@\"; do f=\"$a\"; done\n"
+               ": > \"${f%.*}.pdf\"\n");
+    fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+    fs::permissions(bin / "epstopdf", fs::perms::owner_all);
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs velkor in `dir` with the arguments; PATH holds the stand-ins first, or only `bin` when
+// `programs_missing` (no gnuplot can be found).
+RunResult run_velkor(const fs::path& dir, const std::vector<std::string>& args, const fs::path& bin,
+                     bool programs_missing) {
+    const fs::path out = dir / ".stdout";
+    const fs::path err = dir / ".stderr";
+    const std::string path = programs_missing ? bin.string() : bin.string() + ":/usr/bin:/bin";
+    std::vector<std::string> env = {"LC_ALL=C", "OMP_DYNAMIC=false", "OMP_NUM_THREADS=4", "PATH=" + path};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = {VELKOR_PROGRAM};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    RunResult result;
+    const int rc = posix_spawn(&pid, VELKOR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return result;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.out = slurp(out);
+    result.err = slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+}
+
+// Standard output without the lines that depend on the machine.
+std::string comparable_stdout(const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Compiler:", 0) == 0 || line.rfind("Analysis took", 0) == 0) continue;
+        kept += line;
+        kept += '\n';
+    }
+    return kept;
+}
+
+// Every regular file below `root`, by its relative name.
+std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(root)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = slurp(e.path());
+    }
+    return files;
+}
+
+std::vector<std::string> read_args(const fs::path& file) {
+    std::vector<std::string> args;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    return args;
+}
+
+struct CaseRun {
+    RunResult result;
+    std::map<std::string, std::string> outputs;  // files the run added or changed
+};
+
+// Runs a case in a fresh directory; `edit` may change the input files first (e.g. the thread count).
+CaseRun run_case(const std::string& name, const std::string& tag,
+                 const std::map<std::string, std::string>& replaced_inputs = {}) {
+    const fs::path work = fs::temp_directory_path() / ("velkor_e2e_" + std::to_string(::getpid()) + "_" + name + tag);
+    fs::remove_all(work);
+    const fs::path run_dir = work / "run";
+    const fs::path bin = work / "bin";
+    fs::create_directories(run_dir);
+    const bool programs_missing = fs::exists(cases_dir / name / "no_programs");
+    if (programs_missing) {
+        fs::create_directories(bin);
+    } else {
+        write_stubs(bin);
+    }
+    const fs::path input = cases_dir / name / "input";
+    if (fs::exists(input)) fs::copy(input, run_dir, fs::copy_options::recursive);
+    if (fs::exists(cases_dir / name / "source")) {
+        std::string source = slurp(cases_dir / name / "source");
+        while (!source.empty() && (source.back() == '\n' || source.back() == ' ')) source.pop_back();
+        fs::copy(fs::path(VELKOR_SOURCE_DIR) / source, run_dir, fs::copy_options::recursive);
+    }
+    for (const auto& [file, text] : replaced_inputs) write_text(run_dir / file, text);
+    const std::map<std::string, std::string> before = files_below(run_dir);
+    CaseRun run;
+    run.result = run_velkor(run_dir, read_args(cases_dir / name / "args"), bin, programs_missing);
+    for (const auto& [file, text] : files_below(run_dir)) {
+        const auto it = before.find(file);
+        if (it == before.end() || it->second != text) run.outputs[file] = text;
+    }
+    fs::remove_all(work);
+    return run;
+}
+
+std::vector<std::string> case_names() {
+    std::vector<std::string> names;
+    if (!fs::exists(cases_dir)) return names;
+    for (const auto& e : fs::directory_iterator(cases_dir)) {
+        if (e.is_directory()) names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class VelkorEndToEnd : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(VelkorEndToEnd, OutputsMatchTheReviewedGoldens) {
+    const std::string name = GetParam();
+    const CaseRun run = run_case(name, "");
+    const fs::path expected = cases_dir / name / "expected";
+    if (updating()) {
+        fs::remove_all(expected);
+        write_text(expected / "stdout", comparable_stdout(run.result.out));
+        write_text(expected / "stderr", run.result.err);
+        write_text(expected / "status", std::to_string(run.result.status) + "\n");
+        for (const auto& [file, text] : run.outputs) write_text(expected / "files" / file, text);
+        GTEST_SKIP() << "goldens written for " << name;
+    }
+    EXPECT_EQ(std::to_string(run.result.status) + "\n", slurp(expected / "status"));
+    EXPECT_EQ(comparable_stdout(run.result.out), slurp(expected / "stdout"));
+    EXPECT_EQ(run.result.err, slurp(expected / "stderr"));
+    const std::map<std::string, std::string> want = files_below(expected / "files");
+    std::set<std::string> got_names, want_names;
+    for (const auto& [file, text] : run.outputs) got_names.insert(file);
+    for (const auto& [file, text] : want) want_names.insert(file);
+    EXPECT_EQ(got_names, want_names);
+    for (const auto& [file, text] : want) {
+        const auto it = run.outputs.find(file);
+        if (it != run.outputs.end()) {
+            EXPECT_EQ(it->second, text) << file;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VelkorEndToEnd, ::testing::ValuesIn(case_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The three parts of standard output: the lines up to "Analysing N variables", the lines of the parallel
+// phase (up to the duration line, which is left out), and the rest.
+struct StdoutParts {
+    std::vector<std::string> before, parallel, after;
+};
+
+StdoutParts split_stdout(const std::string& text) {
+    StdoutParts parts;
+    std::istringstream in(text);
+    int part = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Compiler:", 0) == 0) continue;
+        if (part == 1 && line.rfind("Analysis took", 0) == 0) {
+            part = 2;
+            continue;
+        }
+        (part == 0 ? parts.before : part == 1 ? parts.parallel : parts.after).push_back(line);
+        if (part == 0 && line.rfind("Analysing ", 0) == 0 && line.find(" variables") != std::string::npos) part = 1;
+    }
+    return parts;
+}
+
+std::string with_threads(const std::string& ini, int threads) {
+    std::istringstream in(ini);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("OMPthreads", 0) == 0) line = "OMPthreads = " + std::to_string(threads);
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The same studies on one and on four threads: the same output files (report files are written on one
+// thread only), the same standard output outside the parallel phase; inside it the four-thread run adds
+// its thread-count line and the progress lines.
+TEST(VelkorThreads, FourThreadsGiveTheSameOutputsAsOne) {
+    struct Study {
+        std::string name;
+        std::string ini;
+        int nvar;
+    };
+    const std::vector<Study> studies = {{"example_steady", "wing.ini", 3},
+                                        {"example_unsteady", "cylinder.ini", 2},
+                                        {"example_field", "surface.ini", 12},
+                                        {"many_100", "input/many.ini", 100}};
+    for (const Study& study : studies) {
+        SCOPED_TRACE(study.name);
+        const fs::path case_dir = cases_dir / study.name;
+        const fs::path ini_source = fs::exists(case_dir / "source")
+                                        ? fs::path(VELKOR_SOURCE_DIR) / [&] {
+                                              std::string s = slurp(case_dir / "source");
+                                              while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+                                              return s;
+                                          }() / study.ini
+                                        : case_dir / study.ini;
+        const std::string ini_name = fs::path(study.ini).filename().string();
+        const std::string ini = slurp(ini_source);
+        const CaseRun one = run_case(study.name, "_t1", {{ini_name, with_threads(ini, 1)}});
+        const CaseRun four = run_case(study.name, "_t4", {{ini_name, with_threads(ini, 4)}});
+        EXPECT_EQ(one.result.status, 0);
+        EXPECT_EQ(four.result.status, 0);
+        auto without_reports = [&](const std::map<std::string, std::string>& files) {
+            std::map<std::string, std::string> kept;
+            for (const auto& [file, text] : files) {
+                if (file != ini_name && file.rfind("report_", 0) != 0) kept[file] = text;
+            }
+            return kept;
+        };
+        EXPECT_EQ(without_reports(one.outputs), without_reports(four.outputs));
+        const StdoutParts a = split_stdout(one.result.out);
+        const StdoutParts b = split_stdout(four.result.out);
+        EXPECT_EQ(a.before, b.before);
+        EXPECT_EQ(a.after, b.after);
+        std::set<std::string> expected(a.parallel.begin(), a.parallel.end());
+        expected.insert("Using 4 parallel threads");
+        const int step = std::min(200, std::max(1, (study.nvar + 5) / 10));
+        for (int v = step; v <= study.nvar; v += step) {
+            expected.insert("Analysing " + std::to_string(v) + " of " + std::to_string(study.nvar));
+        }
+        EXPECT_EQ(std::set<std::string>(b.parallel.begin(), b.parallel.end()), expected);
+        ASSERT_FALSE(b.parallel.empty());
+        EXPECT_EQ(b.parallel.front(), "Using 4 parallel threads");
+    }
+}
+
+}  // namespace
+}  // namespace velkor
+
+namespace velkor {
+namespace {
+
+struct BadInput {
+    std::string what;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> files;
+    std::string message;  // a line of standard output
+};
+
+const std::string good_ini = "[Velkor]\nCaseName = bad\nDatafileName = data.dat\nOutputFormat = PNG\nOMPthreads = 1\n";
+const std::string good_data = "x a\n0 3\n1000 1.0\n8000 1.1\n64000 1.3\n";
+
+// Bad input of every kind ends with its message, exit status 0 and no output file at all.
+TEST(VelkorBadInput, MessageStatusZeroAndNoOutput) {
+    const std::vector<BadInput> cases = {
+        {"missing INI file", {"nothere.ini"}, {}, " Error opening input file nothere.ini"},
+        {"not an INI name", {"study.txt"}, {{"study.txt", good_ini}, {"data.dat", good_data}},
+         "Error: input file needs to be in INI format"},
+        {"malformed INI file", {"s.ini"}, {{"s.ini", "CaseName = x\n"}}, " Error code =           1"},
+        {"StepsizeMethod", {"s.ini"}, {{"s.ini", good_ini + "StepsizeMethod = 3\n"}, {"data.dat", good_data}},
+         " ERROR: keyword StepSizeMethod is not supported anymore!"},
+        {"bad Procedure", {"s.ini"}, {{"s.ini", good_ini + "Procedure = 2020\n"}, {"data.dat", good_data}},
+         " ERROR: procedure must be 2014, 2016 or 2023!"},
+        {"CaseName with a slash", {"s.ini"},
+         {{"s.ini", "[Velkor]\nCaseName = ../bad\nDatafileName = data.dat\n"}, {"data.dat", good_data}},
+         " ERROR: CaseName must not contain \"/\"!"},
+        {"GridStepsizeMethod 0", {"s.ini"}, {{"s.ini", good_ini + "GridStepsizeMethod = 0\n"}, {"data.dat", good_data}},
+         " ERROR: GridStepsizeMethod must not be 0!"},
+        {"missing data file", {"s.ini"}, {{"s.ini", good_ini}}, "Error: datafile data.dat does not exist"},
+        {"data file is a directory", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat/x", "x\n"}},
+         " Error opening data file data.dat"},
+        {"too few solutions", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a\n0 2\n1000 1.0\n8000 1.1\n"}},
+         " Error in data.dat: not enough datapoints (min=this%nphimin)"},
+        {"nresults above nphi", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a\n0 4\n1000 1.0\n8000 1.1\n64000 1.3\n"}},
+         " Error in data.dat, line 2: illegal nresults value specified (larger than nphi)"},
+        {"units row", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a\n0 3\ncells m\n1000 1.0\n8000 1.1\n64000 1.3\n"}},
+         " Error reading data.dat: illegal format in line 3"},
+        {"short row", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a b\n0 3 3\n1000 1.0 2.0\n8000 1.1\n64000 1.3 2.2\n"}},
+         " Error reading data.dat: end of file encountered"},
+        {"grid value 0 inside", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a\n0 3\n1000 1.0\n0 1.05\n8000 1.1\n64000 1.3\n"}},
+         " Error in data.dat: grid value 0 in line 4 (only the first data row can be a reference row)"},
+        {"unsorted solutions", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a\n0 3\n1000 1.0\n8000 1.1\n4000 1.3\n"}},
+         " Error in data.dat: solutions are not sorted by grid size"},
+        {"negative step", {"s.ini"},
+         {{"s.ini", good_ini + "GridStepsizeMethod = -1\n"}, {"data.dat", "x a\n0 3\n-1 1.0\n2 1.1\n4 1.3\n"}},
+         " Error in data.dat: grid and time values must give positive step sizes"},
+        {"missing point file", {"s.ini"},
+         {{"s.ini", "[Velkor]\nCaseName = f\nDatafileName = m.dat\nInputFormat = FIELD\nGridStepsizeMethod = -1\n"},
+          {"m.dat", "title\n1 2\n1 a.dat\n2 b.dat\n4 c.dat\n"}},
+         " Error opening data file a.dat"},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path work = fs::temp_directory_path() / ("velkor_bad_" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        const fs::path run_dir = work / "run";
+        fs::create_directories(run_dir);
+        write_stubs(work / "bin");
+        for (const auto& [file, text] : c.files) write_text(run_dir / file, text);
+        const std::map<std::string, std::string> before = files_below(run_dir);
+        const RunResult r = run_velkor(run_dir, c.args, work / "bin", false);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(("\n" + r.out).find("\n" + c.message + "\n"), std::string::npos) << r.out;
+        EXPECT_EQ(files_below(run_dir), before);
+        EXPECT_EQ(r.err, "");
+        fs::remove_all(work);
+    }
+}
+
+}  // namespace
+}  // namespace velkor
