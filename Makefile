@@ -1,8 +1,13 @@
 # Entry points; the build itself is CMake's.
-.PHONY: check build bench fuzz clean
+.PHONY: check example build bench fuzz clean
 
 check:
 	scripts/check.sh
+
+# velkor on the bundled steady example, in build/example/steady (EXAMPLE=unsteady or field for the others).
+EXAMPLE ?= steady
+example:
+	scripts/example.sh $(EXAMPLE)
 
 build:
 	scripts/setup.sh
