@@ -21,6 +21,6 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 echo "== fuzz_$name: $seconds s"
 status=0
 "$build/fuzz/fuzz_$name" "${args[@]}" "$corpus" "${seeds[@]}" > "$build/fuzz-$name.log" 2>&1 || status=$?
-grep -E "^(#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY|stat::number_of_executed_units|stat::average_exec_per_sec|Test unit written|.*runtime error)" \
+grep -E "^(#[0-9]+[[:space:]]+DONE|==[0-9]+==ERROR|SUMMARY|stat::number_of_executed_units|stat::average_exec_per_sec|Test unit written|.*runtime error)" \
   "$build/fuzz-$name.log" || true
 exit $status
