@@ -24,6 +24,7 @@ FUZZ_TIME ?= 60
 FUZZ_TARGETS ?= $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 
 fuzz:
+	scripts/setup.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_FUZZ=ON \
 	  -DVELKOR_TESTS=OFF -DVELKOR_BENCH=OFF
 	cmake --build build/fuzz -j 4 --target $(addprefix fuzz_,$(FUZZ_TARGETS))

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
 # `setup.sh example` also installs what the plots of every output format need: gnuplot, epstopdf
-# (texlive-font-utils) and ghostscript for the TEX and PDF formats.
+# (texlive-font-utils) and ghostscript for the TEX and PDF formats; `setup.sh fuzz` clang with its libFuzzer
+# and sanitizer runtimes and its OpenMP.
 set -euo pipefail
 packages=(cmake make g++ gfortran libgtest-dev libgmock-dev libbenchmark-dev pkg-config gnuplot-nox)
-if [ "${1:-}" = example ]; then
-  packages+=(texlive-font-utils ghostscript)
-fi
+case "${1:-}" in
+  example) packages+=(texlive-font-utils ghostscript) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev libomp-dev) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
