@@ -1,0 +1,96 @@
+// drevane's estimate: the change per iteration, the start line, the fit window of every variable, the
+// iterative error from error_iterative, and the outputs of every variable (screen row, Tecplot file, TeX
+// table row, gnuplot commands).
+//
+// The iterative error of a quantity is the sum of the changes still to come. Over a window of the last
+// data lines the changes are taken to decay geometrically: a straight line through log10 of the changes
+// gives the decay per data line (the slope p) and the last change (the fitted change), and the remaining
+// error is the sum of the geometric series, fitted change / (1 − 10^p). The window starts at the first data
+// line whose iteration number reaches it_0 and ends after the last change above the tolerance, or, in
+// auto mode, where the changes stop decreasing by at least 1 % per line.
+//
+// Each variable's Tecplot file tec_<root>_<label>.dat holds the changes of the window's data lines up to
+// its end (zone 1) and, for a converging fit, 100 points of the fitted decay (zone 2); the gnuplot commands
+// plot both zones from it.
+#pragma once
+
+#include "apps/drevane/drevane_history.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace velkor {
+
+// The output format of every plot: PNG.
+inline constexpr int drevane_output_format = 2;
+
+// DPHI: the values themselves for a changes file; otherwise |PHI(i) − PHI(i−1)| / |IT(i) − IT(i−1)| (a
+// difference of 0 divides by 1: restarted or merged histories), and line 0 takes the change of line 1.
+void drevane_changes(DrevaneRun& run);
+
+// nskip from itbegin, with its echo line; stop with the not-found message when no data line before the
+// last one reaches itbegin.
+RunStatus drevane_start_line(DrevaneRun& run);
+
+// The y range of the plots from all changes: 1e-10 … 1 when the mean of the changes above tiny is below
+// 10 (or there is no such change), else 10^ceil(log10(min)) … 10^floor(log10(max)) over those changes.
+struct PlotRange {
+    double lower = 1e-10;
+    double upper = 1.0;
+};
+PlotRange drevane_plot_range(std::span<const double> dphi);
+
+// The fit window of one variable.
+enum class WindowKind {
+    constant,   // no change above tiny: nothing is written for the variable
+    too_small,  // fewer than 3 data lines in the window
+    ok,
+};
+struct Window {
+    WindowKind kind = WindowKind::ok;
+    int iend = 0;           // 1-based number of the window's last data line
+    int in1 = 0;            // data lines in the window: iend − nskip
+    double tolused = 0.0;   // the tolerance in effect
+    bool switched = false;  // the given tolerance was too high: the automatic rule chose the window
+};
+// By the tolerance: iend = the data line after the last change above it (1 when there is none, at most
+// niter); outside auto mode a window that would end at or before nskip + 3 falls back to the automatic
+// rule. Automatic rule, from the last data line i_last whose change is at least tiny: k = the last data
+// line up to i_last whose change is at least 1.01 times that of i_last (1 when there is none); iend =
+// i_last when k is i_last − 1 or later (the changes still decay), else k (the decay ends in a plateau);
+// tolused = the 1.01-fold change. When nskip ≥ i_last: iend = niter, tolused = the last change.
+Window drevane_window(std::span<const double> dphi, int nskip, double tolerance, bool auto_mode);
+
+// A run of small changes takes the last larger one: for data lines 2 … iend (1-based), a change below
+// 0.01·tolused is replaced by the change of the line before it (after that line's own replacement).
+void drevane_carry_forward(std::span<double> dphi, int iend, double tolused);
+
+// The iterative error of variable j over its window: the carry-forward on its changes (in place), then
+// error_iterative. ier: 0 converging, 1 diverging (−1 only for a window outside the data).
+struct Estimate {
+    double err_it = 0.0;    // remaining iterative error: dphi_fit / (1 − 10^p)
+    double p = 0.0;         // decay of log10 of the change per data line
+    double dphi_fit = 0.0;  // fitted change at the window's last data line
+    int ier = 0;
+};
+Estimate drevane_estimate(DrevaneRun& run, int j, const Window& w);
+
+// The error in percent of the last value in the window, six characters: "     -" for a changes file,
+// " >>100" above 1000 %, else F6.1 above 100, F6.2 above 10, F6.3 below.
+std::string drevane_percentage_text(double err_it, double phi_end, bool changes);
+
+// The fit zone of a variable's Tecplot file, from its empty line on: the zone line with the slope and the
+// tolerance level, and 100 points of the fitted decay, x = 0.01·k·IT(iend) and y = dphi_fit·10^(p·(0.01·k
+// ·iend − iend)), k = 1 … 100: the last point is (IT(iend), dphi_fit).
+std::string drevane_fit_zone(double p, double tolused, double dphi_fit, std::int32_t it_end, int iend);
+
+// The steps after the start line: the screen table header, the plot range, the gnuplot script's header
+// and the TeX table's opening lines, every variable (window, Tecplot file, fit, screen row, table row,
+// plot commands), the closing lines of the TeX table.
+void drevane_analyse(DrevaneRun& run);
+
+// gnuplot on the script: every plot of the run.
+void drevane_plots(const DrevaneRun& run);
+
+}  // namespace velkor

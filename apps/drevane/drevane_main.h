@@ -1,0 +1,21 @@
+// drevane: the iterative error of every quantity of a flow solver's convergence history (the change per
+// iteration over the last iterations). The main program, as the sequence of its steps.
+#pragma once
+
+#include <istream>
+#include <span>
+#include <string>
+
+namespace velkor {
+
+// Start-up: the program line, the banner, the platform line, the compiler line and an empty line.
+void drevane_startup_lines();
+
+// The whole program on the arguments (without the program name) and the prompt answers on `in`: start-up,
+// arguments, history, changes, start line, analysis, plots. Returns 0 at the normal end. The other ends do
+// not return: the quiet stop (exit status 0) after a message on standard output, exit status 1 after one
+// line on standard error for an answer or data line that is not a number, exit status 124 when gnuplot
+// cannot be run.
+int drevane_program(std::span<const std::string> args, std::istream& in);
+
+}  // namespace velkor
