@@ -6,17 +6,13 @@
 #include "io/platform.h"
 #include "util/console.h"
 #include "util/fortran_format.h"
+#include "util/text_trim.h"
 
 #include <string>
 #include <vector>
 
 namespace velkor {
 namespace {
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
 
 // Coordinate c (0 x, 1 y, 2 z) of point k, from stored solution 0.
 double coordinate(const ua_type& ua, int k, int c) { return at(ua.coords, ua.nphi, 0, 3 * k + c); }

@@ -4,6 +4,7 @@
 #include "io/io_text.h"
 #include "io/platform.h"
 #include "util/console.h"
+#include "util/text_trim.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,11 +24,6 @@ namespace {
 constexpr int not_found_status = 127;
 // Exit status of a run whose external command could not be run.
 constexpr int cannot_run_status = 124;
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
 
 [[noreturn]] void cannot_run(const ExternalCommand& command, std::string_view reason) {
     err_free("Error: cannot run the command " + command.text + " (" + std::string(reason) + ")");

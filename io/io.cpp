@@ -3,6 +3,7 @@
 #include "util/console.h"
 #include "util/quiet_stop.h"
 #include "util/stringfunctions.h"
+#include "util/text_trim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +29,6 @@ int format_code(std::string_view name, const std::array<std::string_view, N>& ta
         if (a == b) return static_cast<int>(i) + 1;
     }
     return 0;
-}
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
 }
 
 template <std::size_t N>

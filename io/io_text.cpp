@@ -3,19 +3,10 @@
 #include "io/io.h"
 #include "io/platform.h"
 #include "util/file_channels.h"
+#include "util/text_trim.h"
 
 namespace velkor {
 namespace {
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
-std::string_view trim_left(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : s.substr(first);
-}
 
 constexpr std::size_t name_limit = 256;
 

@@ -2,6 +2,7 @@
 
 #include "io/platform.h"
 #include "util/fortran_format.h"
+#include "util/text_trim.h"
 
 #include <algorithm>
 #include <array>
@@ -10,16 +11,6 @@
 
 namespace velkor {
 namespace {
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
-std::string_view trim_left(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : s.substr(first);
-}
 
 // Length of the label texts of tex2tec and tex2gnuplot.
 constexpr std::size_t label_length = 50;

@@ -2,6 +2,7 @@
 
 #include "util/console.h"
 #include "util/fortran_format.h"
+#include "util/text_trim.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,11 +10,6 @@
 
 namespace velkor {
 namespace {
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
 
 // Length of a text without its trailing blanks, or its full length when it is all blanks.
 std::size_t significant_length(std::string_view s) {
@@ -38,6 +34,17 @@ std::string get_compiler_name() {
 std::string get_platform() { return "64 bit"; }
 
 std::string get_configuration() { return "Release"; }
+
+std::string platform_lines() {
+    static const FortranLayout platform_line = fmt_parse("(A,' (',A,TR1,A,')')");
+    static const FortranLayout compiler_line = fmt_parse("(A,/)");
+    std::string text = fmt_str(platform_line, get_operating_system() == 1 ? "Windows version" : "Linux version",
+                               get_platform(), get_configuration());
+    text += '\n';
+    text += fmt_str(compiler_line, "Compiler: " + get_compiler_name());
+    text += '\n';
+    return text;
+}
 
 std::string strrep_limited(std::string_view text, std::string_view old_text, std::string_view new_text,
                            std::size_t limit) {

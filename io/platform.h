@@ -16,6 +16,11 @@ std::string get_platform();
 // "Release".
 std::string get_configuration();
 
+// The start-up lines both programs print after their banner: "Linux version (64 bit Release)" (the
+// platform line, layout (A,' (',A,TR1,A,')')), then "Compiler: " and the compiler text with an empty line
+// after it (A,/). Each line ends in a line feed.
+std::string platform_lines();
+
 // Every occurrence of `old_text` in `text` replaced by `new_text`, left to right, without overlap and
 // without rescanning replaced text ("aaa", "aa" → "b" gives "ba"). `old_text` is searched at its full
 // length; the read position advances past it by its length without trailing blanks (its full length when

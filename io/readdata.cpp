@@ -8,6 +8,7 @@
 #include "util/fortran_format.h"
 #include "util/number_scanner.h"
 #include "util/stringfunctions.h"
+#include "util/text_trim.h"
 
 #include <unistd.h>
 
@@ -61,11 +62,6 @@ const FortranLayout& text_number_layout() {
 std::string number_text(int n) {
     static const FortranLayout layout = fmt_parse("(I0)");
     return fmt_str(layout, n);
-}
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
 }
 
 // The data file, closed however the reading ends.

@@ -10,6 +10,7 @@
 #include "util/fortran_format.h"
 #include "util/number_scanner.h"
 #include "util/stringfunctions.h"
+#include "util/text_trim.h"
 
 #include <climits>
 #include <cstdint>
@@ -94,13 +95,6 @@ struct PointFile {
 };
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-std::string_view trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
 
 void two_lines(const std::string& first, int code) {
     out_free(first);

@@ -2,6 +2,7 @@
 
 #include "util/console.h"
 #include "util/inifile.h"
+#include "util/text_trim.h"
 
 #include <omp.h>
 
@@ -13,11 +14,6 @@ namespace velkor {
 namespace {
 
 constexpr std::string_view section = "Velkor";
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
 
 // A message block: an empty line, the message, an empty line (free format).
 void error_block(std::string_view message) {

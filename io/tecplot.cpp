@@ -6,6 +6,7 @@
 #include "io/labels.h"
 #include "io/output_file.h"
 #include "util/fortran_format.h"
+#include "util/text_trim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,11 +14,6 @@
 
 namespace velkor {
 namespace {
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
 
 // Number of points of the fitted curve, and per direction of the fitted surface.
 constexpr int fit_points = 100;

@@ -5,22 +5,13 @@
 #include "io/output_file.h"
 #include "util/file_channels.h"
 #include "util/fortran_format.h"
+#include "util/text_trim.h"
 
 #include <string>
 #include <utility>
 
 namespace velkor {
 namespace {
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
-std::string_view trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : trim_right(s.substr(first));
-}
 
 // The marker of a two-term fit, referring to the footnote of the closing lines.
 constexpr std::string_view two_term_marker = "^{*~1, 2}";

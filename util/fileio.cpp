@@ -2,6 +2,7 @@
 
 #include "util/file_channels.h"
 #include "util/stringfunctions.h"
+#include "util/text_trim.h"
 
 #include <sys/stat.h>
 
@@ -18,11 +19,6 @@ namespace {
 std::atomic<char> io_ds{'/'};
 
 char separator() { return io_ds.load(std::memory_order_relaxed); }
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
 
 // Whole-name match of `name` against `pattern`: "*" any run (also empty), "?" one byte, everything else
 // literal. Greedy with a return to the last "*": on a mismatch the last star takes one character more.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/text_trim.h"
+
 namespace velkor::inifile_text {
 
 // The module's one error text (geterrormessage returns it).
@@ -13,17 +15,9 @@ std::string& errormessage();
 // 1, T, Y true; else the whole text ON true and OFF false; anything else `def`.
 bool logical_by_first_character(std::string_view text, bool def);
 
-inline std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
-inline std::string_view trim_left(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : s.substr(first);
-}
-
-inline std::string_view trim(std::string_view s) { return trim_right(trim_left(s)); }
+using velkor::trim;
+using velkor::trim_left;
+using velkor::trim_right;
 
 inline bool has(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
 

@@ -2,6 +2,7 @@
 
 #include "util/fortran_format.h"
 #include "util/number_scanner.h"
+#include "util/text_trim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,16 +17,6 @@ std::mutex inttostr_lock;
 
 // Only the first 100 characters after the leading blanks of a text are looked at.
 constexpr std::size_t piece_limit = 100;
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
-std::string_view trim_left(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : s.substr(first);
-}
 
 // The text, cut or blank-padded to n characters.
 std::string fit(std::string_view s, std::size_t n) {

@@ -9,6 +9,7 @@
 #include "util/console.h"
 #include "util/file_channels.h"
 #include "util/fortran_format.h"
+#include "util/text_trim.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -16,18 +17,6 @@
 
 namespace velkor {
 namespace {
-
-std::string_view trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
 
 // The data zone of a variable's Tecplot file after its first line: the zone line and the changes of data
 // lines 1 … iend, each at least tiny so that the logarithmic plot shows every point.

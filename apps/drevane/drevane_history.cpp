@@ -10,6 +10,7 @@
 #include "util/fortran_format.h"
 #include "util/number_scanner.h"
 #include "util/stringfunctions.h"
+#include "util/text_trim.h"
 
 #include <algorithm>
 
@@ -17,16 +18,6 @@ namespace velkor {
 namespace {
 
 constexpr std::size_t label_length = 20;
-
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
-std::string_view trim_left(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : s.substr(first);
-}
 
 bool blank(std::string_view s) { return trim_right(s).empty(); }
 

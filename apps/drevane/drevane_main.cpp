@@ -31,13 +31,9 @@ void end_if(RunStatus status, const std::string& error) {
 }  // namespace
 
 void drevane_startup_lines() {
-    static const FortranLayout platform_line = fmt_parse("(A,' (',A,TR1,A,')')");
-    static const FortranLayout compiler_line = fmt_parse("(A,/)");
     out_line("Iterative error analysis program.");
     out_line("*** Quellan version of " + std::string(version_text) + " ***");
-    out_fmt(platform_line, get_operating_system() == 1 ? "Windows version" : "Linux version", get_platform(),
-            get_configuration());
-    out_fmt(compiler_line, "Compiler: " + get_compiler_name());
+    out_text(platform_lines());
 }
 
 int drevane_program(std::span<const std::string> args, std::istream& in) {

@@ -17,6 +17,7 @@
 #include "util/quiet_stop.h"
 #include "util/stringfunctions.h"
 #include "util/version.h"
+#include "util/text_trim.h"
 
 #include <omp.h>
 
@@ -33,11 +34,6 @@ const FortranLayout& text_layout() {
 
 void line(std::string_view text) { out_fmt(text_layout(), text); }
 
-std::string_view trim_right(std::string_view s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
 // The state of one run of the main program.
 struct Run {
     ua_type ua;
@@ -51,13 +47,9 @@ struct Run {
 };
 
 void startup_lines() {
-    static const FortranLayout platform_layout = fmt_parse("(A,' (',A,TR1,A,')')");
-    static const FortranLayout compiler_layout = fmt_parse("(A,/)");
     line("Velkor analysis program. Steady or Unsteady calculations");
     line("*** Orvenix version " + std::string(version_text) + " ***");
-    out_fmt(platform_layout, get_operating_system() == 1 ? "Windows version" : "Linux version", get_platform(),
-            get_configuration());
-    out_fmt(compiler_layout, "Compiler: " + get_compiler_name());
+    out_text(platform_lines());
 }
 
 // The INI input file: only a name with the extension INI (any case) is read.
