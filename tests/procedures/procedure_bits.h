@@ -254,11 +254,11 @@ inline std::string unsteady_kernel_line(const std::string& name, const Series& s
     std::array<double, 5> coef{(lo + hi) * 0.5, 0.0, 0.0, k.start4, k.start5};
     if (!robust) {
         ier = 1;
-        set.fit[kind](s.phi, s.x, s.t, w, coef, sd, n, ier);
+        set.fit[kind](s.phi, s.x, s.t, w, coef, sd, n, ier, nullptr);
         return l.i(ier).d(sd).all(coef).str();
     }
     ier = 1;  // start search where the wrapper makes one
-    set.rob[kind](s.phi, s.x, s.t, coef, sd, n, ier, kind % 2 == 0 ? 2 : 3);
+    set.rob[kind](s.phi, s.x, s.t, coef, sd, n, ier, kind % 2 == 0 ? 2 : 3, nullptr);
     return l.i(ier).d(sd).all(coef).str();
 }
 
