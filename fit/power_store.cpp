@@ -65,22 +65,28 @@ struct PowerStore::Memory {
         return values;
     }
 
-    const double* find(std::uint64_t key) const {
+    // The slot of the row with this key, or the empty slot where it would go.
+    std::size_t probe(std::uint64_t key) const {
         const std::size_t mask = table.size() - 1;
-        for (std::size_t k = slot_of(key, table.size()); table[k].values; k = (k + 1) & mask)
-            if (table[k].key == key) return table[k].values;
-        return nullptr;
+        std::size_t k = slot_of(key, table.size());
+        while (table[k].values && table[k].key != key) k = (k + 1) & mask;
+        return k;
     }
 
-    void insert(std::uint64_t key, const double* values) {
+    const double* find(std::uint64_t key) const { return table[probe(key)].values; }
+
+    // Enters a new row, `slot` being the empty slot probe gave for its key.
+    void insert(std::size_t slot, std::uint64_t key, const double* values) {
         if (2 * (rows + 1) > table.size()) {
             // Double the table and enter every row again.
             old_table.swap(table);
             table.assign(2 * old_table.size(), Slot{0, nullptr});
             for (const Slot& s : old_table)
                 if (s.values) place(s);
+            place(Slot{key, values});
+        } else {
+            table[slot] = Slot{key, values};
         }
-        place(Slot{key, values});
         ++rows;
     }
 
@@ -197,18 +203,19 @@ void PowerStore::fill(double q, double* out) const {
 const double* PowerStore::find(std::uint64_t key) const { return memory_ ? memory_->find(key) : nullptr; }
 
 const double* PowerStore::keep(double q) {
-    const auto key = std::bit_cast<std::uint64_t>(q);
-    if (const double* kept = find(key)) return kept;
     const std::size_t n = bases_.size();
     if (!memory_) {
         memory_ = take_memory();
         memory_->reset(n);
     }
     Memory& m = *memory_;
+    const auto key = std::bit_cast<std::uint64_t>(q);
+    const std::size_t slot = m.probe(key);
+    if (m.table[slot].values) return m.table[slot].values;
     if (n == 0 || m.rows >= max_rows || (m.rows + 1) * n > max_values) return nullptr;
     double* values = m.new_row(n);
     fill(q, values);
-    m.insert(key, values);
+    m.insert(slot, key, values);
     return values;
 }
 

@@ -136,14 +136,17 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
     auto eval_scan = [&](int k) {
         return evaluate_order(ps.scan_row(k, s1), ps.scan_row(2 * k, s2), lnh.span(), w, wphi.span(), sf, n);
     };
-    // The scan over the indices sign·2 … sign·800 in order: visit(k, q, e) for each until it returns true.
-    // Where the rows of a block of indices are kept already (every pass after the first, in a robust fit)
-    // the block is evaluated at once; the results, and the order in which visit sees them, are the same.
-    auto scan = [&](int sign, auto&& visit) {
+    // The scan over the scan indices sign·1 … sign·800 in order, for the first index k whose F and its
+    // predecessor's have a product ≤ 0: returns k (k ≥ 2), with its evaluation in e, or 0 when there is
+    // none (e then holds the evaluation at sign·800). Where the rows of a block of indices are kept already
+    // (every pass after the first, in a robust fit) the block is evaluated at once; the values, and the
+    // order in which the products are tested, are the same.
+    auto scan = [&](int sign, OrderEval& e) {
         constexpr int pairs = 2, block = 2 * pairs;
         const double* hq[block];
         const double* h2q[block];
-        OrderEval e[block];
+        OrderEval eb[block];
+        double prev = eval_scan(sign).f;
         for (int k = 2; k <= 800;) {
             bool kept = k + block - 1 <= 800;
             for (int b = 0; kept && b < block; ++b) {
@@ -153,15 +156,22 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
             }
             int count = 1;
             if (kept) {
-                evaluate_order_block<pairs>(hq, h2q, lnh.span(), w, wphi.span(), sf, n, e);
+                evaluate_order_block<pairs>(hq, h2q, lnh.span(), w, wphi.span(), sf, n, eb);
                 count = block;
             } else {
-                e[0] = eval_scan(sign * k);
+                eb[0] = eval_scan(sign * k);
             }
-            for (int b = 0; b < count; ++b, ++k)
-                if (visit(k, PowerStore::scan_exponent(sign * k), e[b])) return true;
+            for (int b = 0; b < count; ++b) {
+                if (prev * eb[b].f <= 0.0) {
+                    e = eb[b];
+                    return k + b;
+                }
+                prev = eb[b].f;
+            }
+            k += count;
+            if (k > 800) e = eb[count - 1];
         }
-        return false;
+        return 0;
     };
 
     double last_alfa = 0.0, last_phi0 = sf;
@@ -169,62 +179,50 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
     // with the constant fit.
     if (!all_equal) {
         // Positive scan: q = k·0.01 by multiplication of the counted k, never an accumulated sum.
-        double prev = eval_scan(1).f, prev_q = PowerStore::scan_exponent(1);
-        const bool bracketed = scan(1, [&](int, double q, const OrderEval& e) {
-            if (prev * e.f <= 0.0) {
-                // Bisection between q and the previous exponent.
-                double a = q, fa = e.f, b = prev_q;
-                int midpoints = 0;
-                double m;
-                OrderEval em;
-                do {
-                    m = (a + b) * 0.5;
-                    em = eval(m, midpoints);
-                    ++midpoints;
-                    if (fa * em.f > 0.0) {
-                        a = m;
-                        fa = em.f;
-                    } else {
-                        b = m;
-                    }
-                } while (std::fabs(a - b) > 1e-12 && midpoints < limits.bisection_steps);
-
-                const double s = weighted_squares(ps.row(m, s1), phi, w, em.alfa, em.phi0, n);
-                const double dev = deviation(s, n, 3);
-                if (!all_finite({m, em.alfa, em.phi0, dev})) {
-                    // A fit that is not finite is no fit: fail, keeping the entry coefficients.
-                    ier = 1;
-                    return true;
+        OrderEval e;
+        if (const int k = scan(1, e)) {
+            // Bisection between q and the previous exponent.
+            double a = PowerStore::scan_exponent(k), fa = e.f, b = PowerStore::scan_exponent(k - 1);
+            int midpoints = 0;
+            double m;
+            OrderEval em;
+            do {
+                m = (a + b) * 0.5;
+                em = eval(m, midpoints);
+                ++midpoints;
+                if (fa * em.f > 0.0) {
+                    a = m;
+                    fa = em.f;
+                } else {
+                    b = m;
                 }
-                ier = 0;
-                p = m;
-                alfa = em.alfa;
-                phi0 = em.phi0;
-                sd = dev;
-                return true;
+            } while (std::fabs(a - b) > 1e-12 && midpoints < limits.bisection_steps);
+
+            const double s = weighted_squares(ps.row(m, s1), phi, w, em.alfa, em.phi0, n);
+            const double dev = deviation(s, n, 3);
+            if (!all_finite({m, em.alfa, em.phi0, dev})) {
+                // A fit that is not finite is no fit: fail, keeping the entry coefficients.
+                ier = 1;
+                return;
             }
-            prev = e.f;
-            prev_q = q;
-            return false;
-        });
-        if (bracketed) return;
+            ier = 0;
+            p = m;
+            alfa = em.alfa;
+            phi0 = em.phi0;
+            sd = dev;
+            return;
+        }
 
         // Negative scan: q = k·(−0.01), the scan indices −1 … −800.
-        prev = eval_scan(-1).f;
-        const bool negative = scan(-1, [&](int, double, const OrderEval& e) {
-            if (prev * e.f <= 0.0) {
-                p = -0.01;
-                alfa = e.alfa;
-                phi0 = e.phi0;
-                ier = 2;
-                return true;
-            }
-            prev = e.f;
-            last_alfa = e.alfa;
-            last_phi0 = e.phi0;
-            return false;
-        });
-        if (negative) return;
+        if (scan(-1, e)) {
+            p = -0.01;
+            alfa = e.alfa;
+            phi0 = e.phi0;
+            ier = 2;
+            return;
+        }
+        last_alfa = e.alfa;
+        last_phi0 = e.phi0;
     }
 
     // No bracket: the fit at −8.00; status by the sign changes of the successive differences of phi.
