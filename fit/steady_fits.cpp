@@ -181,7 +181,7 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
         // Positive scan: q = k·0.01 by multiplication of the counted k, never an accumulated sum.
         OrderEval e;
         if (const int k = scan(1, e)) {
-            // Bisection between q and the previous exponent.
+            // Bisection between the exponents of scan indices k and k − 1.
             double a = PowerStore::scan_exponent(k), fa = e.f, b = PowerStore::scan_exponent(k - 1);
             int midpoints = 0;
             double m;
