@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t first_table_size = 1024;  // slots; the table doubles at half load
 constexpr std::size_t chunk_min_values = 4096;  // rows are kept in chunks of at least this many values
 constexpr std::size_t dedupe_max_points = 64;   // longer series are not searched for equal bases
+constexpr std::size_t place_max_points = 64;    // longer series have no rows of the places' own
 constexpr int spares_per_thread = 4;
 
 std::size_t slot_of(std::uint64_t key, std::size_t table_size) {
@@ -39,6 +40,7 @@ struct PowerStore::Memory {
     std::vector<Slot> old_table;   // the table before it last doubled
     std::vector<const double*> scan;  // the row of the scan index k at k + max_scan_index, or nullptr
     std::vector<Placed> places;       // the rows of row_at_place
+    std::vector<double> place_values;  // the rows of the places' own, two rows of n values a place
 
     // Empty, for bases of n points: the chunks (and the capacity of the vectors) are kept.
     void reset(std::size_t n) {
@@ -134,7 +136,8 @@ PowerStore::PowerStore(PowerStore&& other) noexcept
       powered_(std::move(other.powered_)),
       memory_(std::move(other.memory_)),
       scan_(std::exchange(other.scan_, nullptr)),
-      places_(std::exchange(other.places_, nullptr)) {}
+      places_(std::exchange(other.places_, nullptr)),
+      recent_{std::exchange(other.recent_[0], Recent{}), std::exchange(other.recent_[1], Recent{})} {}
 
 PowerStore& PowerStore::operator=(PowerStore&& other) noexcept {
     if (this != &other) {
@@ -145,6 +148,8 @@ PowerStore& PowerStore::operator=(PowerStore&& other) noexcept {
         memory_ = std::move(other.memory_);
         scan_ = std::exchange(other.scan_, nullptr);
         places_ = std::exchange(other.places_, nullptr);
+        recent_[0] = std::exchange(other.recent_[0], Recent{});
+        recent_[1] = std::exchange(other.recent_[1], Recent{});
     }
     return *this;
 }
@@ -178,6 +183,7 @@ void PowerStore::bind(std::span<const double> bases) {
     if (memory_) memory_->reset(n);
     scan_ = nullptr;
     places_ = nullptr;
+    recent_[0] = recent_[1] = Recent{};
 }
 
 bool PowerStore::holds(std::span<const double> bases) const {
@@ -220,6 +226,14 @@ const double* PowerStore::keep(double q) {
 }
 
 const double* PowerStore::row(double q, double* scratch) {
+    // The last rows a place made of its own: the last bisection point of a fit, which the next pass of a
+    // robust fit forms its weights at.
+    const auto key = std::bit_cast<std::uint64_t>(q);
+    for (const Recent& r : recent_) {
+        if (r.place < 0 || r.key != key) continue;
+        const Placed& p = places_[r.place];
+        if (p.key[r.way] == key && p.row[r.way]) return p.row[r.way];  // not replaced since
+    }
     if (const double* kept = keep(q)) return kept;
     fill(q, scratch);
     return scratch;
@@ -248,19 +262,33 @@ const double* PowerStore::scan_row_kept(int k, double* scratch) {
 }
 
 const double* PowerStore::row_placed(double q, int place, double* scratch) {
-    const double* kept = keep(q);
-    if (!kept) {
-        fill(q, scratch);
-        return scratch;
+    const std::size_t n = bases_.size();
+    if (static_cast<unsigned>(place) >= sequence_places || n == 0 || n > place_max_points) return row(q, scratch);
+    if (!memory_) {
+        memory_ = take_memory();
+        memory_->reset(n);
     }
-    if (static_cast<unsigned>(place) < sequence_places) {
-        if (!places_) {
-            memory_->places.assign(sequence_places, Placed{0, nullptr});
-            places_ = memory_->places.data();
-        }
-        places_[place] = Placed{std::bit_cast<std::uint64_t>(q), kept};
+    Memory& m = *memory_;
+    if (!places_) {
+        m.places.assign(sequence_places, Placed{{0, 0}, {nullptr, nullptr}, 0});
+        m.place_values.resize(2 * sequence_places * n);
+        places_ = m.places.data();
     }
-    return kept;
+    const auto key = std::bit_cast<std::uint64_t>(q);
+    Placed& p = places_[place];
+    const int way = p.older;
+    p.older = 1 - way;
+    p.key[way] = key;
+    if (const double* kept = m.find(key)) {
+        p.row[way] = kept;
+        return kept;
+    }
+    double* own = m.place_values.data() + (2 * static_cast<std::size_t>(place) + way) * n;
+    fill(q, own);
+    p.row[way] = own;
+    recent_[1] = recent_[0];
+    recent_[0] = Recent{key, place, way};
+    return own;
 }
 
 PowerStore& power_store_for(PowerStore* given, std::span<const double> bases, PowerStore& own) {

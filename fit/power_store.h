@@ -11,13 +11,14 @@
 // Rows are found by the bit pattern of the exponent: one lookup serves all n points. Within a row, a base
 // of exactly 1 gives 1 without a call (pow(1, q) is 1 for every q, a NaN included) and a base equal to an
 // earlier one takes that one's power, so a row costs one pow per distinct base other than 1. The order
-// scan has a direct index besides (scan_row).
+// scan has a direct index besides (scan_row), and the bisection points places by their step
+// (row_at_place).
 //
 // A store belongs to one call on one thread (it is never shared, and nothing of it outlives the call but
-// its empty memory) and is bounded: it keeps at most max_values powers in at most max_rows rows. Beyond
-// that it keeps no new rows and makes each requested row in the caller's scratch row instead, with the
-// same values. Kept rows never move: a row pointer stays valid as long as the store lives and is not
-// bound again.
+// its empty memory) and is bounded: it keeps at most max_values powers in at most max_rows rows, and two
+// rows at each of its sequence_places places. Beyond that it keeps no new rows and makes each requested
+// row in the caller's scratch row instead, with the same values. Kept rows never move: a row pointer
+// stays valid as long as the store lives and is not bound again.
 //
 // The memory of a store that ends, emptied, waits on its thread for the next store (a few are kept per
 // thread), so that the many procedure calls of a study do not map and unmap it again call after call.
@@ -57,7 +58,8 @@ public:
     std::size_t size() const { return bases_.size(); }
 
     // The powers b_i^q, i < n: the kept row (made now if it is new), or, when the store is full, `scratch`
-    // (n values) filled.
+    // (n values) filled. (Or the own row of a place that has just made it: valid until that place has
+    // taken two other exponents.)
     const double* row(double q, double* scratch);
 
     // The kept row of q if there is one, else `scratch` filled without keeping it: for exponents that are
@@ -75,14 +77,19 @@ public:
 
     // row(q) for a caller that asks for the same exponents in the same order again and again (the bisection
     // points of the passes of a robust fit): `place` is the request's place in that order, 0 ≤ place <
-    // sequence_places, and a request finds the row kept for its place without the table when the exponent
-    // is the same as last time. Other places take the table.
+    // sequence_places, and a request finds the row at its place without the table when the exponent is one
+    // of the last two at that place. A place holds these rows: kept rows, or, for exponents the store does
+    // not keep, copies of its own, the older of which the next new exponent at that place replaces (such
+    // points rarely come again at another place, so they do not take up the table). Other places take
+    // row(q).
     static constexpr int sequence_places = 512;
     const double* row_at_place(double q, int place, double* scratch) {
         const auto key = std::bit_cast<std::uint64_t>(q);
-        if (places_ && static_cast<unsigned>(place) < sequence_places && places_[place].key == key &&
-            places_[place].row)
-            return places_[place].row;
+        if (places_ && static_cast<unsigned>(place) < sequence_places) {
+            const Placed& p = places_[place];
+            if (p.row[0] && p.key[0] == key) return p.row[0];
+            if (p.row[1] && p.key[1] == key) return p.row[1];
+        }
         return row_placed(q, place, scratch);
     }
 
@@ -117,10 +124,18 @@ private:
     std::unique_ptr<Memory> memory_;  // taken on the first row kept
     const double** scan_ = nullptr;   // the scan index in memory_: the row of scan index k at k + max_scan_index
     struct Placed {
-        std::uint64_t key;
-        const double* row;
+        std::uint64_t key[2];
+        const double* row[2];  // nullptr: none
+        int older;             // the one a new exponent replaces
     };
-    Placed* places_ = nullptr;        // the row last found for each place (row_at_place), in memory_
+    Placed* places_ = nullptr;  // the rows of each place (row_at_place), in memory_
+    // The own rows a place made last: exponent, place and which of its two.
+    struct Recent {
+        std::uint64_t key;
+        int place = -1;
+        int way = 0;
+    };
+    Recent recent_[2];
 };
 
 // The store to read the powers of `bases` from: `given` when it is bound to exactly these values, else

@@ -128,9 +128,9 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
     // F and the coefficients at the bisection midpoint number j; h^(2q) is its own power, not (h^q)²: the
     // row of the exponent 2.0·q. The passes of a robust fit bisect the same bracket, mostly through the
     // same midpoints: each midpoint's rows are asked for at its place in the bisection.
-    auto eval = [&](double q, int j) {
-        return evaluate_order(ps.row_at_place(q, 2 * j, s1), ps.row_at_place(2.0 * q, 2 * j + 1, s2), lnh.span(),
-                              w, wphi.span(), sf, n);
+    auto rows_at = [&](double q, int j, const double*& hq, const double*& h2q) {
+        hq = ps.row_at_place(q, 2 * j, s1);
+        h2q = ps.row_at_place(2.0 * q, 2 * j + 1, s2);
     };
     // ... and at the scan exponent of index k (see PowerStore::scan_row), whose double is index 2k.
     auto eval_scan = [&](int k) {
@@ -186,9 +186,12 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
             int midpoints = 0;
             double m;
             OrderEval em;
+            const double* hm = nullptr;  // the powers at m
             do {
                 m = (a + b) * 0.5;
-                em = eval(m, midpoints);
+                const double* h2m;
+                rows_at(m, midpoints, hm, h2m);
+                em = evaluate_order(hm, h2m, lnh.span(), w, wphi.span(), sf, n);
                 ++midpoints;
                 if (fa * em.f > 0.0) {
                     a = m;
@@ -198,7 +201,7 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
                 }
             } while (std::fabs(a - b) > 1e-12 && midpoints < limits.bisection_steps);
 
-            const double s = weighted_squares(ps.row(m, s1), phi, w, em.alfa, em.phi0, n);
+            const double s = weighted_squares(hm, phi, w, em.alfa, em.phi0, n);
             const double dev = deviation(s, n, 3);
             if (!all_finite({m, em.alfa, em.phi0, dev})) {
                 // A fit that is not finite is no fit: fail, keeping the entry coefficients.

@@ -72,20 +72,37 @@ TEST(PowerStore, ScanIndexIsTheRowOfItsExponent) {
         expect_row(store.scan_row(k, scratch.data()), bases, PowerStore::scan_exponent(k));
 }
 
-TEST(PowerStore, PlacesFindTheirRowAndFallBackOnTheTable) {
+TEST(PowerStore, PlacesHoldTheirLastTwoExponents) {
     const Vec bases{1.0, 3.0, 9.0};
     PowerStore store(bases);
     Vec scratch(bases.size());
+    // A new exponent at a place: a row of the place's own, not kept in the store.
     const double* a = store.row_at_place(0.7, 0, scratch.data());
     expect_row(a, bases, 0.7);
+    EXPECT_NE(a, scratch.data());
+    EXPECT_EQ(store.rows_kept(), 0u);
     EXPECT_EQ(store.row_at_place(0.7, 0, scratch.data()), a);
-    // Another exponent at the same place, then the first one again at another place: always its own row.
+    // A second exponent there leaves the first one; a third replaces the older of the two.
     const double* b = store.row_at_place(0.8, 0, scratch.data());
     expect_row(b, bases, 0.8);
-    EXPECT_EQ(store.row_at_place(0.7, 5, scratch.data()), a);
-    EXPECT_EQ(store.row(0.8, scratch.data()), b);
-    // Places beyond the last one take the table.
-    EXPECT_EQ(store.row_at_place(0.8, PowerStore::sequence_places, scratch.data()), b);
+    EXPECT_EQ(store.row_at_place(0.7, 0, scratch.data()), a);
+    EXPECT_EQ(store.row_at_place(0.8, 0, scratch.data()), b);
+    expect_row(store.row_at_place(0.9, 0, scratch.data()), bases, 0.9);
+    EXPECT_EQ(store.row_at_place(0.8, 0, scratch.data()), b);
+    expect_row(store.row_at_place(0.7, 0, scratch.data()), bases, 0.7);
+    EXPECT_EQ(store.rows_kept(), 0u);
+    // The own row just made serves row() too (the last bisection point, where the next pass forms its
+    // weights), without being made again.
+    const double* last = store.row_at_place(0.95, 1, scratch.data());
+    EXPECT_EQ(store.row(0.95, scratch.data()), last);
+    EXPECT_EQ(store.rows_kept(), 0u);
+    // An exponent kept in the store is taken from there, at any place; places beyond the last take row().
+    const double* kept = store.row(1.5, scratch.data());
+    EXPECT_EQ(store.rows_kept(), 1u);
+    EXPECT_EQ(store.row_at_place(1.5, 7, scratch.data()), kept);
+    const double* beyond = store.row_at_place(2.5, PowerStore::sequence_places, scratch.data());
+    expect_row(beyond, bases, 2.5);
+    EXPECT_EQ(store.row(2.5, scratch.data()), beyond);
     EXPECT_EQ(store.rows_kept(), 2u);
 }
 
