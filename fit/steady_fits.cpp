@@ -43,16 +43,16 @@ OrderEval evaluate_order(const double* hq, const double* h2q, std::span<const do
     return e;
 }
 
-// evaluate_order at 2·P exponents at once, for the order scan: a pair of doubles per sum and pair of
+// F of evaluate_order at 2·P exponents at once, for the order scan: a pair of doubles per sum and pair of
 // exponents, each element taking exactly the operations of evaluate_order in its order (element-wise
-// products and sums round as the scalar ones do, and no product is fused into a sum), so each result has
-// the bits evaluate_order gives; only the independent sums of the 2·P exponents advance together.
+// products and sums round as the scalar ones do, and no product is fused into a sum), so each F has the
+// bits evaluate_order gives; only the independent sums of the 2·P exponents advance together.
 // hq[j], h2q[j] hold the powers at exponent j.
 using DoublePair = double __attribute__((vector_size(16)));
 
 template <int P>
-void evaluate_order_block(const double* const* hq, const double* const* h2q, std::span<const double> lnh,
-                          std::span<const double> w, std::span<const double> wphi, double sf, int n, OrderEval* e) {
+void evaluate_f_block(const double* const* hq, const double* const* h2q, std::span<const double> lnh,
+                      std::span<const double> w, std::span<const double> wphi, double sf, int n, double* f) {
     DoublePair shp[P] = {}, sfhp[P] = {}, sh2p[P] = {}, shpl[P] = {}, sfhpl[P] = {}, sh2pl[P] = {};
     for (int i = 0; i < n; ++i) {
         const DoublePair wi{w[i], w[i]}, wpi{wphi[i], wphi[i]}, li{lnh[i], lnh[i]};
@@ -72,10 +72,9 @@ void evaluate_order_block(const double* const* hq, const double* const* h2q, std
         // The quotient of an element with a zero denominator is computed but not taken.
         const DoublePair alfa = denom == zero ? zero : (sfhp[j] - sfv * shp[j]) / denom;
         const DoublePair phi0 = sfv - alfa * shp[j];
-        const DoublePair f = sfhpl[j] - (alfa * sh2pl[j] + phi0 * shpl[j]);
-        for (int k = 0; k < 2; ++k)
-            e[2 * j + k] = OrderEval{shp[j][k], sfhp[j][k], sh2p[j][k], shpl[j][k], sfhpl[j][k], sh2pl[j][k],
-                                     alfa[k],   phi0[k],    f[k]};
+        const DoublePair fj = sfhpl[j] - (alfa * sh2pl[j] + phi0 * shpl[j]);
+        f[2 * j] = fj[0];
+        f[2 * j + 1] = fj[1];
     }
 }
 
@@ -145,7 +144,7 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
         constexpr int pairs = 2, block = 2 * pairs;
         const double* hq[block];
         const double* h2q[block];
-        OrderEval eb[block];
+        double f[block];
         double prev = eval_scan(sign).f;
         for (int k = 2; k <= 800;) {
             bool kept = k + block - 1 <= 800;
@@ -156,20 +155,22 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
             }
             int count = 1;
             if (kept) {
-                evaluate_order_block<pairs>(hq, h2q, lnh.span(), w, wphi.span(), sf, n, eb);
+                // F alone; the one evaluation that is kept is made again in full, with the same bits.
+                evaluate_f_block<pairs>(hq, h2q, lnh.span(), w, wphi.span(), sf, n, f);
                 count = block;
             } else {
-                eb[0] = eval_scan(sign * k);
+                e = eval_scan(sign * k);
+                f[0] = e.f;
             }
             for (int b = 0; b < count; ++b) {
-                if (prev * eb[b].f <= 0.0) {
-                    e = eb[b];
+                if (prev * f[b] <= 0.0) {
+                    if (kept) e = eval_scan(sign * (k + b));
                     return k + b;
                 }
-                prev = eb[b].f;
+                prev = f[b];
             }
             k += count;
-            if (k > 800) e = eb[count - 1];
+            if (k > 800 && kept) e = eval_scan(sign * 800);
         }
         return 0;
     };
