@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "fit/power_store.h"
 #include "fit/report_unit.h"
 #include "fit/steady_kernels.h"
 #include "fit/work_buffer.h"
@@ -68,9 +69,11 @@ void calc_ordp(const KernelLimits& limits, std::span<const double> h, std::span<
     }
 
     const std::span<const double> xs = x.span();
+    // The free-order fit and the two fixed-order fits raise the same scaled steps: one store for the three.
+    PowerStore powers(xs);
     double pf = 0.0, af = 0.0, f0 = 0.0, sdf = 0.0;
     int status = 0;
-    pfitlw(limits, xs, phi, w.span(), pf, af, f0, sdf, n, n, status);
+    pfitlw(limits, xs, phi, w.span(), pf, af, f0, sdf, n, n, status, &powers);
     sink.line(" Fit p, no weights");
 
     const char* choice;
@@ -89,13 +92,13 @@ void calc_ordp(const KernelLimits& limits, std::span<const double> h, std::span<
         const double mid = (phi_min + phi_max) * 0.5;
         double a1 = 0.0, ph1 = mid, sd1 = 0.0;
         int st = 0;
-        pfitpw(limits, xs, phi, w.span(), 1.0, a1, ph1, sd1, n, n, st);
+        pfitpw(limits, xs, phi, w.span(), 1.0, a1, ph1, sd1, n, n, st, &powers);
         sink.line(" Fit p=1, No weights");
         fit_line(sink, ph1, a1, 1.0, sd1);
 
         double a2 = 0.0, ph2 = mid, sd2 = 0.0;
         st = 0;
-        pfitpw(limits, xs, phi, w.span(), 2.0, a2, ph2, sd2, n, n, st);
+        pfitpw(limits, xs, phi, w.span(), 2.0, a2, ph2, sd2, n, n, st, &powers);
         sink.line(" Fit p=2, No weights");
         fit_line(sink, ph2, a2, 2.0, sd2);
 

@@ -7,12 +7,15 @@
 
 namespace velkor {
 
-void gauss(std::span<double> a, std::span<double> b, int neq, int lda, int& ier) {
-    ier = 0;
-    if (neq < 1) {  // no system to solve; never index outside the arrays
-        ier = 1;
-        return;
-    }
+namespace {
+
+// The elimination of gauss on a stored by columns with leading dimension lda. N > 0 fixes neq = lda = N at
+// compile time (the small systems of the kernels, solved many times per call), N = 0 takes them as passed;
+// either way the operations and their order are the ones written here.
+template <int N>
+void gauss_elimination(double* a, double* b, int neq_passed, int lda_passed, int& ier) {
+    const int neq = N > 0 ? N : neq_passed;
+    const int lda = N > 0 ? N : lda_passed;
     auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(j) * lda + i]; };
     // A pivot is singular below the tolerance, and also when it is exactly zero or not finite: an
     // all-zero diagonal gives the tolerance 0, which alone would let a zero pivot through.
@@ -57,6 +60,25 @@ void gauss(std::span<double> a, std::span<double> b, int neq, int lda, int& ier)
         for (int k = i + 1; k < neq; ++k) s = s + at(i, k) * b[k];
         b[i] = (b[i] - s) / at(i, i);
     }
+}
+
+}  // namespace
+
+void gauss(std::span<double> a, std::span<double> b, int neq, int lda, int& ier) {
+    ier = 0;
+    if (neq < 1) {  // no system to solve; never index outside the arrays
+        ier = 1;
+        return;
+    }
+    if (neq == lda) {
+        switch (neq) {
+            case 3: return gauss_elimination<3>(a.data(), b.data(), neq, lda, ier);
+            case 4: return gauss_elimination<4>(a.data(), b.data(), neq, lda, ier);
+            case 5: return gauss_elimination<5>(a.data(), b.data(), neq, lda, ier);
+            default: break;
+        }
+    }
+    gauss_elimination<0>(a.data(), b.data(), neq, lda, ier);
 }
 
 void rmedian(double& med, std::span<const double> v, int n) {

@@ -45,7 +45,8 @@ double robust_raw_weights(std::span<const double> r, double m, int weight_mode, 
 }  // namespace
 
 void calc_weights_std(std::span<const double> h, std::span<const double> phi, double phi0, double alfa1,
-                      double p1, double alfa2, double p2, int weight_mode, std::span<double> w) {
+                      double p1, double alfa2, double p2, int weight_mode, std::span<double> w,
+                      PowerStore* powers) {
     const std::size_t n = w.size();
     if (n == 0) return;
     const double dn = static_cast<double>(n);
@@ -55,8 +56,16 @@ void calc_weights_std(std::span<const double> h, std::span<const double> phi, do
     WorkBuffer<> r(robust ? n : 0);
     double m = 1.0;
     if (robust) {
-        for (std::size_t i = 0; i < n; ++i)
-            r[i] = std::fabs(phi[i] - (phi0 + alfa1 * std::pow(h[i], p1) + alfa2 * std::pow(h[i], p2)));
+        if (powers && powers->holds(h.first(n))) {
+            WorkBuffer<> scratch(2 * n);
+            const double* const hp1 = powers->row(p1, scratch.span().data());
+            const double* const hp2 = powers->row(p2, scratch.span().data() + n);
+            for (std::size_t i = 0; i < n; ++i)
+                r[i] = std::fabs(phi[i] - (phi0 + alfa1 * hp1[i] + alfa2 * hp2[i]));
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                r[i] = std::fabs(phi[i] - (phi0 + alfa1 * std::pow(h[i], p1) + alfa2 * std::pow(h[i], p2)));
+        }
         rmedian(m, r.span(), static_cast<int>(n));
     }
     // More than half of the points fitted exactly: uniform weights, and no division by the median.
@@ -88,7 +97,8 @@ void calc_weights_std(std::span<const double> h, std::span<const double> phi, do
 }
 
 void calc_weights_unstd(std::span<const double> x, std::span<const double> t, std::span<const double> phi,
-                        std::span<const double, 5> coef, int ifit, int weight_mode, std::span<double> w) {
+                        std::span<const double, 5> coef, int ifit, int weight_mode, std::span<double> w,
+                        SpaceTimePowers* powers) {
     const std::size_t n = w.size();
     if (n == 0) return;
     const double dn = static_cast<double>(n);
@@ -108,7 +118,19 @@ void calc_weights_unstd(std::span<const double> x, std::span<const double> t, st
         case 2:
         case 3: {
             WorkBuffer<> r(n);
-            for (std::size_t i = 0; i < n; ++i) r[i] = std::fabs(phi[i] - fit_unstd(ifit, coef, x[i], t[i]));
+            // A kind outside 0..15 takes fit_unstd's own path, which ends the process.
+            if (powers && ifit >= 0 && ifit <= 15 && powers->holds(x.first(n), t.first(n))) {
+                WorkBuffer<> scratch(2 * n);
+                const double* const xp =
+                    fit_unstd_has_x_power(ifit) ? powers->x.row(coef[3], scratch.span().data()) : nullptr;
+                const double* const tp =
+                    fit_unstd_has_t_power(ifit) ? powers->t.row(coef[4], scratch.span().data() + n) : nullptr;
+                for (std::size_t i = 0; i < n; ++i)
+                    r[i] = std::fabs(phi[i] - fit_unstd_with_powers(ifit, coef, x[i], t[i], xp ? xp[i] : 0.0,
+                                                                    tp ? tp[i] : 0.0));
+            } else {
+                for (std::size_t i = 0; i < n; ++i) r[i] = std::fabs(phi[i] - fit_unstd(ifit, coef, x[i], t[i]));
+            }
             double m = 0.0;
             rmedian(m, r.span(), static_cast<int>(n));
             // Exactly fitted data (median residual at machine zero): equal weights, as the steady weights

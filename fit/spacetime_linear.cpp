@@ -4,9 +4,10 @@
 // b(j) = Σ w·g_j·phi for the basis functions g of its form), solves them with gauss and, when n exceeds
 // the number m of free coefficients, returns sd = sqrt(Σ w·(phi − f)² / (n − m)).
 //
-// Power terms with a given exponent go through pow per point; the diagonal term of such a basis function
-// is one pow with the doubled exponent (x^(2·px)), not the square of x^px: the two differ in the last bit.
-// Integer powers of the step sizes are products. A(1,1) is the sum of the weights as passed.
+// Power terms with a given exponent are pow per point, read from the power store of the call (see
+// power_store.h); the diagonal term of such a basis function is the power with the doubled exponent
+// (x^(2·px)), not the square of x^px: the two differ in the last bit. Integer powers of the step sizes
+// are products. A(1,1) is the sum of the weights as passed.
 //
 // A system with an entry that is not finite, or whose weight sum is not positive, is refused like a
 // singular one: ier = 1, sd = 1e30, coef unchanged. So is a solution or deviation that is not finite.
@@ -16,7 +17,9 @@
 
 #include "fit/fit_numerics.h"
 #include "fit/fit_weights.h"
+#include "fit/power_store.h"
 #include "fit/unsteady_kernels.h"
+#include "fit/work_buffer.h"
 
 namespace velkor {
 namespace {
@@ -43,8 +46,8 @@ void fail(double& sd, int& ier) {
 }
 
 // Solves the system, writes the solution into the slots of coef (slot[k] receives unknown k; a fixed row
-// returns its value unchanged) and the deviation for m free coefficients. model(c, i) is the value of the
-// kernel's form at point i with the coefficients c.
+// returns its value unchanged) and the deviation for m free coefficients. model(c) gives the kernel's form
+// with the coefficients c as a function of the point index.
 template <int N, class Model>
 void finish(NormalSystem<N>& sys, const std::array<int, N>& slot, int m, std::span<const double> phi,
             std::span<const double> w, std::span<double, 5> coef, double& sd, int n, int& ier,
@@ -65,9 +68,10 @@ void finish(NormalSystem<N>& sys, const std::array<int, N>& slot, int m, std::sp
     for (int k = 0; k < N; ++k) c[slot[k]] = sys.b[k];
     double dev = 0.0;
     if (n > m) {
+        const auto f = model(c);
         double s = 0.0;
         for (int i = 0; i < n; ++i) {
-            const double r = phi[i] - model(c, i);
+            const double r = phi[i] - f(i);
             s += w[i] * (r * r);
         }
         dev = std::sqrt(s / (n - m));
@@ -81,18 +85,30 @@ void finish(NormalSystem<N>& sys, const std::array<int, N>& slot, int m, std::sp
     ier = 0;
 }
 
+// Scratch rows for powers that the store does not keep (when it is full): four rows of n values.
+struct Scratch {
+    WorkBuffer<> buf;
+    explicit Scratch(int n) : buf(4 * static_cast<std::size_t>(n)) {}
+    double* row(int k, int n) { return buf.span().data() + static_cast<std::size_t>(k) * n; }
+};
+
 // Form A, c1 + c2·x^px + c3·t^pt with px = coef(4), pt = coef(5): unknowns c1, c2, c3.
-void fit_form_a(std::span<const double> phi, std::span<const double> x, std::span<const double> t,
-                std::span<const double> w, std::span<double, 5> coef, double& sd, int n, int& ier) {
+void fit_form_a(std::span<const double> phi, std::span<const double> w, std::span<double, 5> coef, double& sd,
+                int n, int& ier, SpaceTimePowers& ps) {
     const double px = coef[3];
     const double pt = coef[4];
+    Scratch scratch(n);
+    const double* const Xp = ps.x.row(px, scratch.row(0, n));
+    const double* const Tp = ps.t.row(pt, scratch.row(1, n));
+    // The diagonal terms are the powers with the doubled exponent, not X·X and T·T.
+    const double* const X2p = ps.x.row(2.0 * px, scratch.row(2, n));
+    const double* const T2p = ps.t.row(2.0 * pt, scratch.row(3, n));
     NormalSystem<3> s;
     for (int i = 0; i < n; ++i) {
-        const double X = std::pow(x[i], px);
-        const double T = std::pow(t[i], pt);
-        // The diagonal terms are one pow with the doubled exponent, not X·X and T·T.
-        const double X2 = std::pow(x[i], 2.0 * px);
-        const double T2 = std::pow(t[i], 2.0 * pt);
+        const double X = Xp[i];
+        const double T = Tp[i];
+        const double X2 = X2p[i];
+        const double T2 = T2p[i];
         const double wi = w[i];
         s.at(0, 0) += wi;
         s.at(0, 1) += wi * X;
@@ -105,25 +121,30 @@ void fit_form_a(std::span<const double> phi, std::span<const double> x, std::spa
         s.b[2] += wi * T * phi[i];
     }
     s.mirror();
-    finish<3>(s, {0, 1, 2}, 3, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c, int i) {
-        return c[0] + c[1] * std::pow(x[i], c[3]) + c[2] * std::pow(t[i], c[4]);
+    finish<3>(s, {0, 1, 2}, 3, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
+        const double* const X = ps.x.row(c[3], scratch.row(0, n));
+        const double* const T = ps.t.row(c[4], scratch.row(1, n));
+        return [&c, X, T](int i) { return c[0] + c[1] * X[i] + c[2] * T[i]; };
     });
 }
 
 // Form B, c1 + c2·x + c4·x² + c3·t^pt with pt = coef(5): unknowns c1, c2, c3, c4 in slot order; with
 // a fifth, fixed row that hands pt back into coef(5).
 template <int N>
-void fit_form_b(std::span<const double> phi, std::span<const double> x, std::span<const double> t,
-                std::span<const double> w, std::span<double, 5> coef, double& sd, int n, int& ier) {
+void fit_form_b(std::span<const double> phi, std::span<const double> x, std::span<const double> w,
+                std::span<double, 5> coef, double& sd, int n, int& ier, SpaceTimePowers& ps) {
     const double pt = coef[4];
+    Scratch scratch(n);
+    const double* const Tp = ps.t.row(pt, scratch.row(0, n));
+    const double* const T2p = ps.t.row(2.0 * pt, scratch.row(1, n));  // the doubled exponent, not T·T
     NormalSystem<N> s;
     for (int i = 0; i < n; ++i) {
         const double xi = x[i];
         const double x2 = xi * xi;
         const double x3 = xi * xi * xi;
         const double x4 = xi * xi * xi * xi;
-        const double T = std::pow(t[i], pt);
-        const double T2 = std::pow(t[i], 2.0 * pt);  // one pow, not T·T
+        const double T = Tp[i];
+        const double T2 = T2p[i];
         const double wi = w[i];
         s.at(0, 0) += wi;
         s.at(0, 1) += wi * xi;
@@ -148,26 +169,30 @@ void fit_form_b(std::span<const double> phi, std::span<const double> x, std::spa
         s.b[4] = pt;
     }
     s.mirror();
-    finish<N>(s, slot, 4, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c, int i) {
-        return c[0] + c[1] * x[i] + c[3] * (x[i] * x[i]) + c[2] * std::pow(t[i], c[4]);
+    finish<N>(s, slot, 4, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
+        const double* const T = ps.t.row(c[4], scratch.row(0, n));
+        return [&c, &x, T](int i) { return c[0] + c[1] * x[i] + c[3] * (x[i] * x[i]) + c[2] * T[i]; };
     });
 }
 
 // Form C, c1 + c2·x^px + c3·t + c5·t² with px = coef(4): unknowns c1, c2, c3, c5; in the 5×5 variant
 // the unknowns stand in rows 1, 2, 3, 5 and row 4 is fixed to px.
 template <int N>
-void fit_form_c(std::span<const double> phi, std::span<const double> x, std::span<const double> t,
-                std::span<const double> w, std::span<double, 5> coef, double& sd, int n, int& ier) {
+void fit_form_c(std::span<const double> phi, std::span<const double> t, std::span<const double> w,
+                std::span<double, 5> coef, double& sd, int n, int& ier, SpaceTimePowers& ps) {
     const double px = coef[3];
     constexpr int r5 = N == 5 ? 4 : 3;  // row of the t² coefficient
+    Scratch scratch(n);
+    const double* const Xp = ps.x.row(px, scratch.row(0, n));
+    const double* const X2p = ps.x.row(2.0 * px, scratch.row(1, n));  // the doubled exponent, not X·X
     NormalSystem<N> s;
     for (int i = 0; i < n; ++i) {
         const double ti = t[i];
         const double t2 = ti * ti;
         const double t3 = ti * ti * ti;
         const double t4 = ti * ti * ti * ti;
-        const double X = std::pow(x[i], px);
-        const double X2 = std::pow(x[i], 2.0 * px);  // one pow, not X·X
+        const double X = Xp[i];
+        const double X2 = X2p[i];
         const double wi = w[i];
         s.at(0, 0) += wi;
         s.at(0, 1) += wi * X;
@@ -193,8 +218,9 @@ void fit_form_c(std::span<const double> phi, std::span<const double> x, std::spa
         slot = {0, 1, 2, 4};  // the fourth unknown is the t² coefficient, coef(5)
     }
     s.mirror();
-    finish<N>(s, slot, 4, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c, int i) {
-        return c[0] + c[1] * std::pow(x[i], c[3]) + c[2] * t[i] + c[4] * (t[i] * t[i]);
+    finish<N>(s, slot, 4, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
+        const double* const X = ps.x.row(c[3], scratch.row(0, n));
+        return [&c, &t, X](int i) { return c[0] + c[1] * X[i] + c[2] * t[i] + c[4] * (t[i] * t[i]); };
     });
 }
 
@@ -230,61 +256,79 @@ void fit_form_d(std::span<const double> phi, std::span<const double> x, std::spa
         s.b[4] += wi * t2 * phi[i];
     }
     s.mirror();
-    finish<5>(s, {0, 1, 2, 3, 4}, 5, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c, int i) {
-        return c[0] + c[1] * x[i] + c[3] * (x[i] * x[i]) + c[2] * t[i] + c[4] * (t[i] * t[i]);
+    finish<5>(s, {0, 1, 2, 3, 4}, 5, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
+        return [&c, &x, &t](int i) {
+            return c[0] + c[1] * x[i] + c[3] * (x[i] * x[i]) + c[2] * t[i] + c[4] * (t[i] * t[i]);
+        };
     });
+}
+
+// The store of the call when it holds x and t, else `own`, bound to them.
+SpaceTimePowers& powers_for(SpaceTimePowers* given, std::span<const double> x, std::span<const double> t, int n,
+                            SpaceTimePowers& own) {
+    return space_time_powers_for(given, x.first(static_cast<std::size_t>(n)), t.first(static_cast<std::size_t>(n)),
+                                 own);
 }
 
 }  // namespace
 
 void pfitxtpq(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-              int& ier) {
+              int& ier, SpaceTimePowers* powers) {
     if (n < 1) return fail(sd, ier);
-    calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 0, ier, w.first(n));
-    fit_form_a(phi, x, t, w, coef, sd, n, ier);
+    SpaceTimePowers own;
+    SpaceTimePowers& ps = powers_for(powers, x, t, n, own);
+    calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 0, ier, w.first(n), &ps);
+    fit_form_a(phi, w, coef, sd, n, ier, ps);
 }
 
 void pfitxtpqw(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
-               int n, int& ier) {
+               int n, int& ier, SpaceTimePowers* powers) {
     if (n < 1) return fail(sd, ier);
-    fit_form_a(phi, x, t, w, coef, sd, n, ier);
+    SpaceTimePowers own;
+    fit_form_a(phi, w, coef, sd, n, ier, powers_for(powers, x, t, n, own));
 }
 
 void pfitxt12qw(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
-                int n, int& ier) {
+                int n, int& ier, SpaceTimePowers* powers) {
     if (n < 1) return fail(sd, ier);
-    fit_form_b<4>(phi, x, t, w, coef, sd, n, ier);
+    SpaceTimePowers own;
+    fit_form_b<4>(phi, x, w, coef, sd, n, ier, powers_for(powers, x, t, n, own));
 }
 
 void pfitxtp12w(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
-                int n, int& ier) {
+                int n, int& ier, SpaceTimePowers* powers) {
     if (n < 1) return fail(sd, ier);
-    fit_form_c<4>(phi, x, t, w, coef, sd, n, ier);
+    SpaceTimePowers own;
+    fit_form_c<4>(phi, t, w, coef, sd, n, ier, powers_for(powers, x, t, n, own));
 }
 
 void pfitx12tq(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-               int& ier) {
+               int& ier, SpaceTimePowers* powers) {
     if (n < 1) return fail(sd, ier);
-    calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 3, ier, w.first(n));
-    fit_form_b<5>(phi, x, t, w, coef, sd, n, ier);
+    SpaceTimePowers own;
+    SpaceTimePowers& ps = powers_for(powers, x, t, n, own);
+    calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 3, ier, w.first(n), &ps);
+    fit_form_b<5>(phi, x, w, coef, sd, n, ier, ps);
 }
 
 void pfitxpt12(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-               int& ier) {
+               int& ier, SpaceTimePowers* powers) {
     if (n < 1) return fail(sd, ier);
-    calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 6, ier, w.first(n));
-    fit_form_c<5>(phi, x, t, w, coef, sd, n, ier);
+    SpaceTimePowers own;
+    SpaceTimePowers& ps = powers_for(powers, x, t, n, own);
+    calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 6, ier, w.first(n), &ps);
+    fit_form_c<5>(phi, t, w, coef, sd, n, ier, ps);
 }
 
 void pfitx12t12(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-                int& ier) {
+                int& ier, SpaceTimePowers* /*powers: the form has none*/) {
     if (n < 1) return fail(sd, ier);
     calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 15, ier, w.first(n));
     fit_form_d(phi, x, t, w, coef, sd, n, ier);

@@ -19,7 +19,9 @@
 
 #include "fit/fit_numerics.h"
 #include "fit/fit_weights.h"
+#include "fit/power_store.h"
 #include "fit/unsteady_kernels.h"
+#include "fit/work_buffer.h"
 
 namespace velkor {
 
@@ -38,17 +40,27 @@ namespace {
 constexpr double failed_sd = 1e30;
 constexpr int cached_points = 64;
 
-// The data of one call, with the logarithms of the step sizes computed once for short series.
+// The data of one call, with the logarithms of the step sizes computed once for short series, and the
+// powers x^c4, t^c5 of every pass from the power stores (which hold x[0..n) and t[0..n)).
 struct Series {
     std::span<const double> phi, x, t, w;
     int n;
     bool cached;
     std::array<double, cached_points> lx_cache;
     std::array<double, cached_points> lt_cache;
+    SpaceTimePowers* powers;
+    mutable WorkBuffer<> scratch;  // two rows for powers the stores do not keep
 
     Series(std::span<const double> phi_, std::span<const double> x_, std::span<const double> t_,
-           std::span<const double> w_, int n_)
-        : phi(phi_), x(x_), t(t_), w(w_), n(n_), cached(n_ <= cached_points) {
+           std::span<const double> w_, int n_, SpaceTimePowers& powers_)
+        : phi(phi_),
+          x(x_),
+          t(t_),
+          w(w_),
+          n(n_),
+          cached(n_ <= cached_points),
+          powers(&powers_),
+          scratch(2 * static_cast<std::size_t>(n_)) {
         if (cached) {
             for (int i = 0; i < n; ++i) {
                 lx_cache[i] = std::log(x[i]);
@@ -58,6 +70,16 @@ struct Series {
     }
     double lx(int i) const { return cached ? lx_cache[i] : std::log(x[i]); }
     double lt(int i) const { return cached ? lt_cache[i] : std::log(t[i]); }
+    // x_i^q and t_i^q, i < n, kept in the stores.
+    const double* xpow(double q) const { return powers->x.row(q, scratch_row(0)); }
+    const double* tpow(double q) const { return powers->t.row(q, scratch_row(1)); }
+    // The same for the points of the iteration, which hardly come again: taken from the stores when there,
+    // else made without being kept.
+    const double* xpow_passing(double q) const { return powers->x.row_if_kept(q, scratch_row(0)); }
+    const double* tpow_passing(double q) const { return powers->t.row_if_kept(q, scratch_row(1)); }
+
+private:
+    double* scratch_row(int k) const { return scratch.span().data() + static_cast<std::size_t>(k) * n; }
 };
 
 // J(i, j) of the 5×5 system, stored by columns as gauss takes it.
@@ -91,9 +113,11 @@ void build_form_a(const Series& s, std::span<const double, 5> c, NewtonSystem& s
     double SX2 = 0, SXT = 0, ST2 = 0, SXlx = 0, STlt = 0, SX2lx = 0, SXTlx = 0, SXTlt = 0, ST2lt = 0;
     double SX2lx2 = 0, SXTlxlt = 0, ST2lt2 = 0;
     double SXlx2 = 0, SXTlx2 = 0, SphiXlx2 = 0, STlt2 = 0, SXTlt2 = 0, SphiTlt2 = 0;
+    const double* const Xp = s.xpow_passing(c4);
+    const double* const Tp = s.tpow_passing(c5);
     for (int i = 0; i < s.n; ++i) {
-        const double X = std::pow(s.x[i], c4);
-        const double T = std::pow(s.t[i], c5);
+        const double X = Xp[i];
+        const double T = Tp[i];
         const double lx = s.lx(i);
         const double lt = s.lt(i);
         const double ph = s.phi[i];
@@ -147,9 +171,10 @@ void build_form_b(const Series& s, std::span<const double, 5> c, NewtonSystem& s
     double Sx3 = 0, SxT = 0, ST2 = 0, Sx2T = 0, Sx4 = 0;
     double STlt = 0, SxTlt = 0, ST2lt = 0, Sx2Tlt = 0, ST2lt2 = 0;
     double STlt2 = 0, SxTlt2 = 0, Sx2Tlt2 = 0, SphiTlt2 = 0;
+    const double* const Tp = s.tpow_passing(c5);
     for (int i = 0; i < s.n; ++i) {
         const double xi = s.x[i];
-        const double T = std::pow(s.t[i], c5);
+        const double T = Tp[i];
         const double lt = s.lt(i);
         const double ph = s.phi[i];
         const double wi = s.w[i];
@@ -196,9 +221,10 @@ void build_form_c(const Series& s, std::span<const double, 5> c, NewtonSystem& s
     double SX2 = 0, SXt = 0, SXt2 = 0, St3 = 0, St4 = 0;
     double SXlx = 0, SX2lx = 0, SXtlx = 0, SXt2lx = 0, SX2lx2 = 0;
     double SXlx2 = 0, SXtlx2 = 0, SXt2lx2 = 0, SphiXlx2 = 0;
+    const double* const Xp = s.xpow_passing(c4);
     for (int i = 0; i < s.n; ++i) {
         const double ti = s.t[i];
-        const double X = std::pow(s.x[i], c4);
+        const double X = Xp[i];
         const double lx = s.lx(i);
         const double ph = s.phi[i];
         const double wi = s.w[i];
@@ -240,9 +266,11 @@ void build_form_c(const Series& s, std::span<const double, 5> c, NewtonSystem& s
 
 // Form A through five points: E_i = r_i, row i = (1, X_i, T_i, c2·X_i·lx_i, c3·T_i·lt_i).
 void build_points(const Series& s, std::span<const double, 5> c, NewtonSystem& sys) {
+    const double* const Xp = s.xpow(c[3]);
+    const double* const Tp = s.tpow(c[4]);
     for (int i = 0; i < 5; ++i) {
-        const double X = std::pow(s.x[i], c[3]);
-        const double T = std::pow(s.t[i], c[4]);
+        const double X = Xp[i];
+        const double T = Tp[i];
         sys.e[i] = c[0] + c[1] * X + c[2] * T - s.phi[i];
         sys.set_row(i, 1.0, X, T, c[1] * X * s.lx(i), c[2] * T * s.lt(i));
     }
@@ -351,19 +379,21 @@ bool all_finite(std::span<const double, 5> c) {
 // Weighted deviation of the member's model at coef, written as the model is defined.
 double deviation(const NewtonMember& m, const Series& s, std::span<const double, 5> c) {
     if (s.n <= m.params) return 0.0;
+    const double* const Xp = m.form == NewtonForm::b ? nullptr : s.xpow(c[3]);
+    const double* const Tp = m.form == NewtonForm::c ? nullptr : s.tpow(c[4]);
     double sum = 0.0;
     for (int i = 0; i < s.n; ++i) {
         const double xi = s.x[i], ti = s.t[i];
         double f = 0.0;
         switch (m.form) {
             case NewtonForm::b:
-                f = c[0] + c[1] * xi + c[3] * xi * xi + c[2] * std::pow(ti, c[4]);
+                f = c[0] + c[1] * xi + c[3] * xi * xi + c[2] * Tp[i];
                 break;
             case NewtonForm::c:
-                f = c[0] + c[1] * std::pow(xi, c[3]) + c[2] * ti + c[4] * ti * ti;
+                f = c[0] + c[1] * Xp[i] + c[2] * ti + c[4] * ti * ti;
                 break;
             default:
-                f = c[0] + c[1] * std::pow(xi, c[3]) + c[2] * std::pow(ti, c[4]);
+                f = c[0] + c[1] * Xp[i] + c[2] * Tp[i];
                 break;
         }
         const double r = s.phi[i] - f;
@@ -377,7 +407,8 @@ double deviation(const NewtonMember& m, const Series& s, std::span<const double,
 void spacetime_newton_system(const NewtonMember& m, std::span<const double> phi, std::span<const double> x,
                              std::span<const double> t, std::span<const double> w, int n,
                              std::span<const double, 5> coef, std::span<double, 25> jac, std::span<double, 5> e) {
-    const Series s(phi, x, t, w, n);
+    SpaceTimePowers powers(x.first(static_cast<std::size_t>(n)), t.first(static_cast<std::size_t>(n)));
+    const Series s(phi, x, t, w, n, powers);
     NewtonSystem sys;
     build(m, s, coef, sys);
     std::copy(sys.a.begin(), sys.a.end(), jac.begin());
@@ -386,13 +417,17 @@ void spacetime_newton_system(const NewtonMember& m, std::span<const double> phi,
 
 void spacetime_newton(const NewtonMember& m, const KernelLimits& limits, std::span<const double> phi,
                       std::span<const double> x, std::span<const double> t, std::span<double> w,
-                      std::span<double, 5> coef, double& sd, int n, int& ier, NewtonTrace* trace) {
+                      std::span<double, 5> coef, double& sd, int n, int& ier, NewtonTrace* trace,
+                      SpaceTimePowers* powers) {
     if (n < 1) {
         ier = 1;
         sd = failed_sd;
         return;
     }
-    calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, m.weight_ifit, ier, w.first(n));
+    SpaceTimePowers own;
+    SpaceTimePowers& ps = space_time_powers_for(powers, x.first(static_cast<std::size_t>(n)),
+                                                t.first(static_cast<std::size_t>(n)), own);
+    calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, m.weight_ifit, ier, w.first(n), &ps);
     ier = 0;
     for (int i = 0; i < n; ++i) {
         // Logarithms and powers of the iteration need positive step sizes (!(v > 0) also refuses NaN).
@@ -405,13 +440,13 @@ void spacetime_newton(const NewtonMember& m, const KernelLimits& limits, std::sp
     const auto refit = [&](std::span<double, 5> c) {
         switch (m.form) {
             case NewtonForm::b:
-                pfitxt12qw(limits, phi, x, t, w, c, sd, n, ier);
+                pfitxt12qw(limits, phi, x, t, w, c, sd, n, ier, &ps);
                 break;
             case NewtonForm::c:
-                pfitxtp12w(limits, phi, x, t, w, c, sd, n, ier);
+                pfitxtp12w(limits, phi, x, t, w, c, sd, n, ier, &ps);
                 break;
             default:
-                pfitxtpqw(limits, phi, x, t, w, c, sd, n, ier);
+                pfitxtpqw(limits, phi, x, t, w, c, sd, n, ier, &ps);
                 break;
         }
         return ier;
@@ -422,7 +457,7 @@ void spacetime_newton(const NewtonMember& m, const KernelLimits& limits, std::sp
         return;
     }
     std::copy(cold.begin(), cold.end(), coef.begin());
-    const Series s(phi, x, t, w, n);
+    const Series s(phi, x, t, w, n, ps);
     const int pass_limit = m.fixed_pass_limit > 0 ? m.fixed_pass_limit : limits.newton_passes;
     switch (iterate(m, pass_limit, s, coef, cold, nullptr, refit, trace)) {
         case Outcome::exhausted:
@@ -454,9 +489,11 @@ void spacetime_newton5(const KernelLimits& limits, std::span<const double> phi, 
     };
     if (phi.size() < 5 || x.size() < 5 || t.size() < 5 || w.size() < 5) return fail_zero();
     double sd = 0.0;  // deviation of the start fits, not returned
+    // The powers of the five points, shared by the start fits and the passes.
+    SpaceTimePowers powers(x.first(5), t.first(5));
     const auto refit = [&](std::span<double, 5> c) {
         ier = 0;  // unit weights
-        pfitxtpq(limits, phi, x, t, w, c, sd, 5, ier);
+        pfitxtpq(limits, phi, x, t, w, c, sd, 5, ier, &powers);
         return ier;
     };
     std::array<double, 5> cold = newton_pfitxt5.start;
@@ -469,7 +506,7 @@ void spacetime_newton5(const KernelLimits& limits, std::span<const double> phi, 
     }
     std::copy(cold.begin(), cold.end(), coef.begin());
     const std::array<double, 3> cstart{cold[0], cold[1], cold[2]};
-    const Series s(phi, x, t, w, 5);
+    const Series s(phi, x, t, w, 5, powers);
     switch (iterate(newton_pfitxt5, newton_pfitxt5.fixed_pass_limit, s, coef, cold, &cstart, refit, trace)) {
         case Outcome::exhausted:
             ier = 1;
@@ -484,44 +521,44 @@ void spacetime_newton5(const KernelLimits& limits, std::span<const double> phi, 
 
 void pfitxt(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
             std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-            int& ier) {
-    spacetime_newton(newton_pfitxt, limits, phi, x, t, w, coef, sd, n, ier, nullptr);
+            int& ier, SpaceTimePowers* powers) {
+    spacetime_newton(newton_pfitxt, limits, phi, x, t, w, coef, sd, n, ier, nullptr, powers);
 }
 
 void pfitx1t(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-             int& ier) {
-    spacetime_newton(newton_pfitx1t, limits, phi, x, t, w, coef, sd, n, ier, nullptr);
+             int& ier, SpaceTimePowers* powers) {
+    spacetime_newton(newton_pfitx1t, limits, phi, x, t, w, coef, sd, n, ier, nullptr, powers);
 }
 
 void pfitx2t(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-             int& ier) {
-    spacetime_newton(newton_pfitx2t, limits, phi, x, t, w, coef, sd, n, ier, nullptr);
+             int& ier, SpaceTimePowers* powers) {
+    spacetime_newton(newton_pfitx2t, limits, phi, x, t, w, coef, sd, n, ier, nullptr, powers);
 }
 
 void pfitx12t(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-              int& ier) {
-    spacetime_newton(newton_pfitx12t, limits, phi, x, t, w, coef, sd, n, ier, nullptr);
+              int& ier, SpaceTimePowers* powers) {
+    spacetime_newton(newton_pfitx12t, limits, phi, x, t, w, coef, sd, n, ier, nullptr, powers);
 }
 
 void pfitxt1(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-             int& ier) {
-    spacetime_newton(newton_pfitxt1, limits, phi, x, t, w, coef, sd, n, ier, nullptr);
+             int& ier, SpaceTimePowers* powers) {
+    spacetime_newton(newton_pfitxt1, limits, phi, x, t, w, coef, sd, n, ier, nullptr, powers);
 }
 
 void pfitxt2(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-             int& ier) {
-    spacetime_newton(newton_pfitxt2, limits, phi, x, t, w, coef, sd, n, ier, nullptr);
+             int& ier, SpaceTimePowers* powers) {
+    spacetime_newton(newton_pfitxt2, limits, phi, x, t, w, coef, sd, n, ier, nullptr, powers);
 }
 
 void pfitxt12(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-              int& ier) {
-    spacetime_newton(newton_pfitxt12, limits, phi, x, t, w, coef, sd, n, ier, nullptr);
+              int& ier, SpaceTimePowers* powers) {
+    spacetime_newton(newton_pfitxt12, limits, phi, x, t, w, coef, sd, n, ier, nullptr, powers);
 }
 
 void pfitxt5(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,

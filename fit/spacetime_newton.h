@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fit/kernel_limits.h"
+#include "fit/power_store.h"
 
 namespace velkor {
 
@@ -57,10 +58,11 @@ void spacetime_newton_system(const NewtonMember& member, std::span<const double>
                              std::span<const double> t, std::span<const double> w, int n,
                              std::span<const double, 5> coef, std::span<double, 25> jac, std::span<double, 5> e);
 
-// A member with the argument list of pfitxt (not newton_pfitxt5).
+// A member with the argument list of pfitxt (not newton_pfitxt5); powers as the kernels take it.
 void spacetime_newton(const NewtonMember& member, const KernelLimits& limits, std::span<const double> phi,
                       std::span<const double> x, std::span<const double> t, std::span<double> w,
-                      std::span<double, 5> coef, double& sd, int n, int& ier, NewtonTrace* trace);
+                      std::span<double, 5> coef, double& sd, int n, int& ier, NewtonTrace* trace,
+                      SpaceTimePowers* powers = nullptr);
 
 // pfitxt5 with an observer.
 void spacetime_newton5(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,

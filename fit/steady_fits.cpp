@@ -4,7 +4,7 @@
 
 #include "fit/fit_numerics.h"
 #include "fit/fit_weights.h"
-#include "fit/scan_powers.h"
+#include "fit/power_store.h"
 #include "fit/steady_kernels.h"
 #include "fit/work_buffer.h"
 
@@ -20,17 +20,6 @@ struct OrderEval {
     double shp, sfhp, sh2p, shpl, sfhpl, sh2pl;
     double alfa, phi0, f;
 };
-
-// h_i^q and h_i^(2q). The reference point has h = 1, where pow is exactly 1 for every exponent: the calls
-// are skipped there.
-inline void powers_at(double q, std::span<const double> h, int n, double* hq, double* h2q) {
-    const double q2 = 2.0 * q;
-    for (int i = 0; i < n; ++i) {
-        const bool unit = h[i] == 1.0;
-        hq[i] = unit ? 1.0 : std::pow(h[i], q);
-        h2q[i] = unit ? 1.0 : std::pow(h[i], q2);  // h^(2q) by one pow, not (h^q)²
-    }
-}
 
 // The sums of the order search from the powers at one exponent, with the per-call values hoisted: ln h_i,
 // w_i·phi_i and sf = Σ w_i·phi_i do not depend on q. The products keep the left-to-right order
@@ -54,16 +43,48 @@ OrderEval evaluate_order(const double* hq, const double* h2q, std::span<const do
     return e;
 }
 
-// The scan exponent k·0.01 (sign 0) or k·(−0.01) (sign 1): a counted k times the step, never a sum.
-inline double scan_exponent(int sign, int k) { return static_cast<double>(k) * (sign == 0 ? 0.01 : -0.01); }
+// F of evaluate_order at 2·P exponents at once, for the order scan: a pair of doubles per sum and pair of
+// exponents, each element taking exactly the operations of evaluate_order in its order (element-wise
+// products and sums round as the scalar ones do, and no product is fused into a sum), so each F has the
+// bits evaluate_order gives; only the independent sums of the 2·P exponents advance together.
+// hq[j], h2q[j] hold the powers at exponent j.
+using DoublePair = double __attribute__((vector_size(16)));
 
-// n·Σ w_i·r_i² with r_i = phi_i − (phi0 + alfa·h_i^p).
-double weighted_squares(std::span<const double> h, std::span<const double> phi, std::span<const double> w,
-                        double p, double alfa, double phi0, int n) {
+template <int P>
+void evaluate_f_block(const double* const* hq, const double* const* h2q, std::span<const double> lnh,
+                      std::span<const double> w, std::span<const double> wphi, double sf, int n, double* f) {
+    DoublePair shp[P] = {}, sfhp[P] = {}, sh2p[P] = {}, shpl[P] = {}, sfhpl[P] = {}, sh2pl[P] = {};
+    for (int i = 0; i < n; ++i) {
+        const DoublePair wi{w[i], w[i]}, wpi{wphi[i], wphi[i]}, li{lnh[i], lnh[i]};
+        for (int j = 0; j < P; ++j) {
+            const DoublePair q{hq[2 * j][i], hq[2 * j + 1][i]}, q2{h2q[2 * j][i], h2q[2 * j + 1][i]};
+            shp[j] = shp[j] + wi * q;
+            sfhp[j] = sfhp[j] + wpi * q;
+            sh2p[j] = sh2p[j] + wi * q2;
+            shpl[j] = shpl[j] + wi * q * li;
+            sfhpl[j] = sfhpl[j] + wpi * q * li;
+            sh2pl[j] = sh2pl[j] + wi * q2 * li;
+        }
+    }
+    const DoublePair zero{}, sfv{sf, sf};
+    for (int j = 0; j < P; ++j) {
+        const DoublePair denom = sh2p[j] - shp[j] * shp[j];
+        // The quotient of an element with a zero denominator is computed but not taken.
+        const DoublePair alfa = denom == zero ? zero : (sfhp[j] - sfv * shp[j]) / denom;
+        const DoublePair phi0 = sfv - alfa * shp[j];
+        const DoublePair fj = sfhpl[j] - (alfa * sh2pl[j] + phi0 * shpl[j]);
+        f[2 * j] = fj[0];
+        f[2 * j + 1] = fj[1];
+    }
+}
+
+// n·Σ w_i·r_i² with r_i = phi_i − (phi0 + alfa·h_i^p), hp holding h_i^p.
+double weighted_squares(const double* hp, std::span<const double> phi, std::span<const double> w, double alfa,
+                        double phi0, int n) {
     const double dn = static_cast<double>(n);
     double s = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double r = phi[i] - (phi0 + alfa * std::pow(h[i], p));
+        const double r = phi[i] - (phi0 + alfa * hp[i]);
         s = s + dn * w[i] * (r * r);
     }
     return s;
@@ -84,16 +105,11 @@ bool all_finite(std::initializer_list<double> v) {
 
 namespace {
 
-void pfitlw_core(const KernelLimits& limits, ScanPowers* powers, std::span<const double> h,
-                 std::span<const double> phi, std::span<double> w, double& p, double& alfa, double& phi0,
-                 double& sd, int n, int& ier) {
-    sd = pfitlw_fail_sd;
-    if (n < 1) {
-        ier = 1;
-        return;
-    }
+// pfitlw with every power from `ps`, a store bound to h[0..n).
+void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const double> h, std::span<const double> phi,
+                 std::span<double> w, double& p, double& alfa, double& phi0, double& sd, int n, int& ier) {
     const auto un = static_cast<std::size_t>(n);
-    calc_weights_std(h.first(un), phi.first(un), phi0, alfa, p, 0.0, 0.0, ier, w.first(un));
+    calc_weights_std(h.first(un), phi.first(un), phi0, alfa, p, 0.0, 0.0, ier, w.first(un), &ps);
 
     WorkBuffer<> lnh(un), wphi(un);
     double sf = 0.0;
@@ -104,32 +120,59 @@ void pfitlw_core(const KernelLimits& limits, ScanPowers* powers, std::span<const
         sf = sf + wphi[i];
         if (h[i] != h[0]) all_equal = false;
     }
-    // F and the coefficients at any exponent (the bisection midpoints) ...
-    WorkBuffer<> pw(2 * un);
-    auto eval = [&](double q) {
-        powers_at(q, h, n, pw.span().data(), pw.span().data() + n);
-        return evaluate_order(pw.span().data(), pw.span().data() + n, lnh.span(), w, wphi.span(), sf, n);
+    // Scratch rows for powers the store does not keep (when it is full).
+    WorkBuffer<> scratch(2 * un);
+    double* const s1 = scratch.span().data();
+    double* const s2 = s1 + n;
+    // F and the coefficients at the bisection midpoint number j; h^(2q) is its own power, not (h^q)²: the
+    // row of the exponent 2.0·q. The passes of a robust fit bisect the same bracket, mostly through the
+    // same midpoints: each midpoint's rows are asked for at its place in the bisection.
+    auto rows_at = [&](double q, int j, const double*& hq, const double*& h2q) {
+        hq = ps.row_at_place(q, 2 * j, s1);
+        h2q = ps.row_at_place(2.0 * q, 2 * j + 1, s2);
     };
-    // ... and at the scan exponents, whose powers may come from a table shared by the passes of a
-    // robust fit.
-    if (powers && powers->n != n) {
-        *powers = ScanPowers{};
-        powers->n = n;
-    }
-    auto eval_scan = [&](int sign, int k) {
-        if (!powers) return eval(scan_exponent(sign, k));
-        auto& rows = powers->rows[sign];
-        int& filled = powers->filled[sign];
-        if (k > filled) {
-            rows.resize(static_cast<std::size_t>(k) * 2 * un);
-            for (int j = filled + 1; j <= k; ++j) {
-                double* row = rows.data() + static_cast<std::size_t>(j - 1) * 2 * un;
-                powers_at(scan_exponent(sign, j), h, n, row, row + n);
+    // ... and at the scan exponent of index k (see PowerStore::scan_row), whose double is index 2k.
+    auto eval_scan = [&](int k) {
+        return evaluate_order(ps.scan_row(k, s1), ps.scan_row(2 * k, s2), lnh.span(), w, wphi.span(), sf, n);
+    };
+    // The scan over the scan indices sign·1 … sign·800 in order, for the first index k whose F and its
+    // predecessor's have a product ≤ 0: returns k (k ≥ 2), with its evaluation in e, or 0 when there is
+    // none (e then holds the evaluation at sign·800). Where the rows of a block of indices are kept already
+    // (every pass after the first, in a robust fit) the block is evaluated at once; the values, and the
+    // order in which the products are tested, are the same.
+    auto scan = [&](int sign, OrderEval& e) {
+        constexpr int pairs = 2, block = 2 * pairs;
+        const double* hq[block];
+        const double* h2q[block];
+        double f[block];
+        double prev = eval_scan(sign).f;
+        for (int k = 2; k <= 800;) {
+            bool kept = k + block - 1 <= 800;
+            for (int b = 0; kept && b < block; ++b) {
+                hq[b] = ps.scan_row_if_made(sign * (k + b));
+                h2q[b] = ps.scan_row_if_made(sign * 2 * (k + b));
+                kept = hq[b] && h2q[b];
             }
-            filled = k;
+            int count = 1;
+            if (kept) {
+                // F alone; the one evaluation that is kept is made again in full, with the same bits.
+                evaluate_f_block<pairs>(hq, h2q, lnh.span(), w, wphi.span(), sf, n, f);
+                count = block;
+            } else {
+                e = eval_scan(sign * k);
+                f[0] = e.f;
+            }
+            for (int b = 0; b < count; ++b) {
+                if (prev * f[b] <= 0.0) {
+                    if (kept) e = eval_scan(sign * (k + b));
+                    return k + b;
+                }
+                prev = f[b];
+            }
+            k += count;
+            if (k > 800 && kept) e = eval_scan(sign * 800);
         }
-        const double* row = rows.data() + static_cast<std::size_t>(k - 1) * 2 * un;
-        return evaluate_order(row, row + n, lnh.span(), w, wphi.span(), sf, n);
+        return 0;
     };
 
     double last_alfa = 0.0, last_phi0 = sf;
@@ -137,61 +180,53 @@ void pfitlw_core(const KernelLimits& limits, ScanPowers* powers, std::span<const
     // with the constant fit.
     if (!all_equal) {
         // Positive scan: q = k·0.01 by multiplication of the counted k, never an accumulated sum.
-        double prev = eval_scan(0, 1).f, prev_q = 0.01;
-        for (int k = 2; k <= 800; ++k) {
-            const double q = scan_exponent(0, k);
-            const OrderEval e = eval_scan(0, k);
-            if (prev * e.f <= 0.0) {
-                // Bisection between q and the previous exponent.
-                double a = q, fa = e.f, b = prev_q;
-                int midpoints = 0;
-                double m;
-                OrderEval em;
-                do {
-                    m = (a + b) * 0.5;
-                    em = eval(m);
-                    ++midpoints;
-                    if (fa * em.f > 0.0) {
-                        a = m;
-                        fa = em.f;
-                    } else {
-                        b = m;
-                    }
-                } while (std::fabs(a - b) > 1e-12 && midpoints < limits.bisection_steps);
-
-                const double s = weighted_squares(h, phi, w, m, em.alfa, em.phi0, n);
-                const double dev = deviation(s, n, 3);
-                if (!all_finite({m, em.alfa, em.phi0, dev})) {
-                    // A fit that is not finite is no fit: fail, keeping the entry coefficients.
-                    ier = 1;
-                    return;
+        OrderEval e;
+        if (const int k = scan(1, e)) {
+            // Bisection between the exponents of scan indices k and k − 1.
+            double a = PowerStore::scan_exponent(k), fa = e.f, b = PowerStore::scan_exponent(k - 1);
+            int midpoints = 0;
+            double m;
+            OrderEval em;
+            const double* hm = nullptr;  // the powers at m
+            do {
+                m = (a + b) * 0.5;
+                const double* h2m;
+                rows_at(m, midpoints, hm, h2m);
+                em = evaluate_order(hm, h2m, lnh.span(), w, wphi.span(), sf, n);
+                ++midpoints;
+                if (fa * em.f > 0.0) {
+                    a = m;
+                    fa = em.f;
+                } else {
+                    b = m;
                 }
-                ier = 0;
-                p = m;
-                alfa = em.alfa;
-                phi0 = em.phi0;
-                sd = dev;
+            } while (std::fabs(a - b) > 1e-12 && midpoints < limits.bisection_steps);
+
+            const double s = weighted_squares(hm, phi, w, em.alfa, em.phi0, n);
+            const double dev = deviation(s, n, 3);
+            if (!all_finite({m, em.alfa, em.phi0, dev})) {
+                // A fit that is not finite is no fit: fail, keeping the entry coefficients.
+                ier = 1;
                 return;
             }
-            prev = e.f;
-            prev_q = q;
+            ier = 0;
+            p = m;
+            alfa = em.alfa;
+            phi0 = em.phi0;
+            sd = dev;
+            return;
         }
 
-        // Negative scan: q = k·(−0.01).
-        prev = eval_scan(1, 1).f;
-        for (int k = 2; k <= 800; ++k) {
-            const OrderEval e = eval_scan(1, k);
-            if (prev * e.f <= 0.0) {
-                p = -0.01;
-                alfa = e.alfa;
-                phi0 = e.phi0;
-                ier = 2;
-                return;
-            }
-            prev = e.f;
-            last_alfa = e.alfa;
-            last_phi0 = e.phi0;
+        // Negative scan: q = k·(−0.01), the scan indices −1 … −800.
+        if (scan(-1, e)) {
+            p = -0.01;
+            alfa = e.alfa;
+            phi0 = e.phi0;
+            ier = 2;
+            return;
         }
+        last_alfa = e.alfa;
+        last_phi0 = e.phi0;
     }
 
     // No bracket: the fit at −8.00; status by the sign changes of the successive differences of phi.
@@ -208,14 +243,15 @@ void pfitlw_core(const KernelLimits& limits, ScanPowers* powers, std::span<const
 
 void pfitlw(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi,
             std::span<double> w, double& p, double& alfa, double& phi0, double& sd, int /*nd*/, int n,
-            int& ier) {
-    pfitlw_core(limits, nullptr, h, phi, w, p, alfa, phi0, sd, n, ier);
-}
-
-void pfitlw_with_powers(const KernelLimits& limits, ScanPowers& powers, std::span<const double> h,
-                        std::span<const double> phi, std::span<double> w, double& p, double& alfa,
-                        double& phi0, double& sd, int /*nd*/, int n, int& ier) {
-    pfitlw_core(limits, &powers, h, phi, w, p, alfa, phi0, sd, n, ier);
+            int& ier, PowerStore* powers) {
+    sd = pfitlw_fail_sd;
+    if (n < 1) {
+        ier = 1;
+        return;
+    }
+    PowerStore own;
+    PowerStore& ps = power_store_for(powers, h.first(static_cast<std::size_t>(n)), own);
+    pfitlw_core(limits, ps, h, phi, w, p, alfa, phi0, sd, n, ier);
 }
 
 void psumw(const KernelLimits& /*limits*/, std::span<const double> h, std::span<const double> phi,
@@ -229,9 +265,10 @@ void psumw(const KernelLimits& /*limits*/, std::span<const double> h, std::span<
         wphi[i] = w[i] * phi[i];
         s = s + wphi[i];
     }
-    WorkBuffer<> pw(2 * un);
-    powers_at(p, h, n, pw.span().data(), pw.span().data() + n);
-    const OrderEval e = evaluate_order(pw.span().data(), pw.span().data() + n, lnh.span(), w, wphi.span(), s, n);
+    PowerStore ps(h.first(un));
+    WorkBuffer<> scratch(2 * un);
+    const OrderEval e = evaluate_order(ps.row(p, scratch.span().data()), ps.row(2.0 * p, scratch.span().data() + n),
+                                       lnh.span(), w, wphi.span(), s, n);
     shp = e.shp;
     sfhp = e.sfhp;
     sh2p = e.sh2p;
@@ -245,23 +282,27 @@ void psumw(const KernelLimits& /*limits*/, std::span<const double> h, std::span<
 
 void pfitpw(const KernelLimits& /*limits*/, std::span<const double> h, std::span<const double> phi,
             std::span<double> w, double p, double& alfa, double& phi0, double& sd, int /*nd*/, int n,
-            int& ier) {
+            int& ier, PowerStore* powers) {
     if (n < 1) {
         sd = fail_sd;
         ier = 1;
         return;
     }
     const auto un = static_cast<std::size_t>(n);
-    calc_weights_std(h.first(un), phi.first(un), phi0, alfa, p, 0.0, 0.0, ier, w.first(un));
+    PowerStore own;
+    PowerStore& ps = power_store_for(powers, h.first(un), own);
+    calc_weights_std(h.first(un), phi.first(un), phi0, alfa, p, 0.0, 0.0, ier, w.first(un), &ps);
 
-    double s1 = 0.0, s2 = 0.0, sf = 0.0, sf1 = 0.0;
+    WorkBuffer<> scratch(2 * un);
+    const double* const hp = ps.row(p, scratch.span().data());
     const double p2 = 2.0 * p;
+    const double* const h2p = ps.row(p2, scratch.span().data() + n);  // h^(2p) by one pow
+    double s1 = 0.0, s2 = 0.0, sf = 0.0, sf1 = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double hp = std::pow(h[i], p);
-        s1 = s1 + w[i] * hp;
-        s2 = s2 + w[i] * std::pow(h[i], p2);  // h^(2p) by one pow
+        s1 = s1 + w[i] * hp[i];
+        s2 = s2 + w[i] * h2p[i];
         sf = sf + w[i] * phi[i];
-        sf1 = sf1 + w[i] * phi[i] * hp;
+        sf1 = sf1 + w[i] * phi[i] * hp[i];
     }
     const double d = s2 - s1 * s1;
     if (std::fabs(d) < 1e-16) {
@@ -272,7 +313,7 @@ void pfitpw(const KernelLimits& /*limits*/, std::span<const double> h, std::span
     const double inv_d = 1.0 / d;  // multiplied by 1/D, not divided by D
     const double new_phi0 = (s2 * sf - s1 * sf1) * inv_d;
     const double new_alfa = (sf1 - s1 * sf) * inv_d;
-    const double dev = deviation(weighted_squares(h, phi, w, p, new_alfa, new_phi0, n), n, 2);
+    const double dev = deviation(weighted_squares(hp, phi, w, new_alfa, new_phi0, n), n, 2);
     if (!all_finite({new_phi0, new_alfa, dev})) {
         sd = fail_sd;
         ier = 1;
@@ -286,14 +327,14 @@ void pfitpw(const KernelLimits& /*limits*/, std::span<const double> h, std::span
 
 void pfit12w(const KernelLimits& /*limits*/, std::span<const double> h, std::span<const double> phi,
              std::span<double> w, double& s12, double& sd, double& phi0, double& alfa_1, double& alfa_2,
-             int /*nd*/, int n, int& ier) {
+             int /*nd*/, int n, int& ier, PowerStore* powers) {
     if (n < 1) {
         sd = fail_sd;
         ier = 1;
         return;
     }
     const auto un = static_cast<std::size_t>(n);
-    calc_weights_std(h.first(un), phi.first(un), phi0, alfa_1, 1.0, alfa_2, 2.0, ier, w.first(un));
+    calc_weights_std(h.first(un), phi.first(un), phi0, alfa_1, 1.0, alfa_2, 2.0, ier, w.first(un), powers);
 
     double s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, t0 = 0.0, t1 = 0.0, t2 = 0.0;
     for (int i = 0; i < n; ++i) {

@@ -1,31 +1,38 @@
 // Steady power-law fits and their robust wrappers, and the steady kernel set through which the
 // procedures call them. Each kernel is written once and takes the limits of its set; argument lists
-// follow the kernels' by-reference lists one to one (the library exports them unchanged).
+// follow the kernels' by-reference lists one to one (the library exports them unchanged), with one
+// argument more at the end: the power store of the caller (see power_store.h). A procedure passes the
+// store of its scaled step sizes, so that every kernel and pass of the call shares the powers; a kernel
+// given no store, or a store of other step sizes, makes the powers itself (a kernel that repeats them, in
+// a private store). The results do not depend on the store.
 #pragma once
 
 #include <functional>
 #include <span>
 
 #include "fit/kernel_limits.h"
+#include "fit/power_store.h"
 
 namespace velkor {
 
-// pfitlw, pfitpw: (h, phi, w, p, alfa, phi0, sd, nd, n, ier)
+// pfitlw, pfitpw: (h, phi, w, p, alfa, phi0, sd, nd, n, ier, powers)
 using SteadyFitFn = std::function<void(std::span<const double> h, std::span<const double> phi,
                                        std::span<double> w, double& p, double& alfa, double& phi0,
-                                       double& sd, int nd, int n, int& ier)>;
-// pfit12w: (h, phi, w, s12, sd, phi0, alfa_1, alfa_2, nd, n, ier)
+                                       double& sd, int nd, int n, int& ier, PowerStore* powers)>;
+// pfit12w: (h, phi, w, s12, sd, phi0, alfa_1, alfa_2, nd, n, ier, powers)
 using SteadyFit12Fn = std::function<void(std::span<const double> h, std::span<const double> phi,
                                          std::span<double> w, double& s12, double& sd, double& phi0,
-                                         double& alfa_1, double& alfa_2, int nd, int n, int& ier)>;
-// pfitrob, pfitprob: (h, phi, p, alfa, phi0, sd, nd, n, ier, weight_mode)
+                                         double& alfa_1, double& alfa_2, int nd, int n, int& ier,
+                                         PowerStore* powers)>;
+// pfitrob, pfitprob: (h, phi, p, alfa, phi0, sd, nd, n, ier, weight_mode, powers)
 using SteadyRobFn = std::function<void(std::span<const double> h, std::span<const double> phi, double& p,
                                        double& alfa, double& phi0, double& sd, int nd, int n, int& ier,
-                                       int weight_mode)>;
-// pfit12rob: (h, phi, s12, sd, phi0, alfa_1, alfa_2, nd, n, ier, weight_mode)
+                                       int weight_mode, PowerStore* powers)>;
+// pfit12rob: (h, phi, s12, sd, phi0, alfa_1, alfa_2, nd, n, ier, weight_mode, powers)
 using SteadyRob12Fn = std::function<void(std::span<const double> h, std::span<const double> phi,
                                          double& s12, double& sd, double& phi0, double& alfa_1,
-                                         double& alfa_2, int nd, int n, int& ier, int weight_mode)>;
+                                         double& alfa_2, int nd, int n, int& ier, int weight_mode,
+                                         PowerStore* powers)>;
 
 // The kernels a steady procedure calls, bound to one set's limits. Tests replace members with fakes.
 struct SteadyKernelSet {
@@ -55,7 +62,8 @@ SteadyKernelSet steady_kernel_set(const KernelLimits& limits);
 // Equal step sizes (or one point) take the no-bracket end with the constant fit (alfa 0, phi0 = Σ w phi);
 // a bracketed fit that is not finite gives status 1 with the entry p, alfa, phi0.
 void pfitlw(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi,
-            std::span<double> w, double& p, double& alfa, double& phi0, double& sd, int nd, int n, int& ier);
+            std::span<double> w, double& p, double& alfa, double& phi0, double& sd, int nd, int n, int& ier,
+            PowerStore* powers = nullptr);
 
 // The seven weighted sums of the order search at exponent p (weights w summing to 1) and the coefficients
 // alfa = (sfhp − sf·shp)/(sh2p − shp²), phi0 = sf − alfa·shp (alfa = 0 when the denominator is 0).
@@ -67,14 +75,15 @@ void psumw(const KernelLimits& limits, std::span<const double> h, std::span<cons
 // Σw h^2p − (Σw h^p)² is below 1e-16 in magnitude or the fit is not finite (sd = 1e30; alfa, phi0 kept).
 // sd = sqrt(n·Σ w r²/(n − 2)), or n·Σ w r² itself for n ≤ 2.
 void pfitpw(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi,
-            std::span<double> w, double p, double& alfa, double& phi0, double& sd, int nd, int n, int& ier);
+            std::span<double> w, double p, double& alfa, double& phi0, double& sd, int nd, int n, int& ier,
+            PowerStore* powers = nullptr);
 
 // phi = phi0 + alfa_1·h + alfa_2·h² by the 3x3 normal equations (gauss). ier: in weight_mode, out 0, or 1
 // for a singular system or a fit that is not finite (sd = 1e30; s12 and the coefficients kept).
 // s12 = alfa_1 + alfa_2; sd = sqrt(n·Σ w r²/(n − 3)), or n·Σ w r² itself for n ≤ 3.
 void pfit12w(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi,
              std::span<double> w, double& s12, double& sd, double& phi0, double& alfa_1, double& alfa_2,
-             int nd, int n, int& ier);
+             int nd, int n, int& ier, PowerStore* powers = nullptr);
 
 // Observed order of one series without weights: the free-order fit, else the better (smaller sd, p = 1 on a
 // tie) of p = 1 and p = 2. h is divided by h[0] here. ier: 0 p determined (also constant data: p = 2,
@@ -92,15 +101,17 @@ void calc_ordp(const KernelLimits& limits, std::span<const double> h, std::span<
 // Around pfitlw. ier in: 0 = start from p, alfa, phi0 as passed; other = search a start over the orders
 // 0.5, 0.55, … 2.1 (step-size weighted pfitpw as the reference of the first test).
 void pfitrob(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi, double& p,
-             double& alfa, double& phi0, double& sd, int nd, int n, int& ier, int weight_mode);
+             double& alfa, double& phi0, double& sd, int nd, int n, int& ier, int weight_mode,
+             PowerStore* powers = nullptr);
 
 // Around pfitpw with p given; the unweighted fit is the reference of the first test. ier in: not read.
 void pfitprob(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi, double p,
-              double& alfa, double& phi0, double& sd, int nd, int n, int& ier, int weight_mode);
+              double& alfa, double& phi0, double& sd, int nd, int n, int& ier, int weight_mode,
+             PowerStore* powers = nullptr);
 
 // Around pfit12w; the unweighted fit is the reference of the first test. ier in: not read.
 void pfit12rob(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi, double& s12,
                double& sd, double& phi0, double& alfa_1, double& alfa_2, int nd, int n, int& ier,
-               int weight_mode);
+               int weight_mode, PowerStore* powers = nullptr);
 
 }  // namespace velkor

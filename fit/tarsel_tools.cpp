@@ -38,20 +38,31 @@ double fit_std(int ifit, double phi0, double alfa, double p, double h) {
     }
 }
 
-double fit_unstd(int ifit, std::span<const double, 5> coef, double x, double t) {
+double fit_unstd_with_powers(int ifit, std::span<const double, 5> coef, double x, double t, double xc4, double tc5) {
     const double c1 = coef[0], c2 = coef[1], c3 = coef[2], c4 = coef[3], c5 = coef[4];
     // The sums are grouped as written; regrouping changes the last bit.
     switch (ifit) {
         case 0: case 1: case 2: case 4: case 5: case 7: case 8: case 9: case 10:
-            return (c1 + c2 * std::pow(x, c4)) + c3 * std::pow(t, c5);
+            return (c1 + c2 * xc4) + c3 * tc5;
         case 3: case 11: case 12:
-            return ((c1 + c2 * x) + c4 * x * x) + c3 * std::pow(t, c5);
+            return ((c1 + c2 * x) + c4 * x * x) + c3 * tc5;
         case 6: case 13: case 14:
-            return (c1 + c2 * std::pow(x, c4)) + (c3 * t + c5 * t * t);
+            return (c1 + c2 * xc4) + (c3 * t + c5 * t * t);
         case 15:
             return ((c4 * x * x + c3 * t) + (c1 + c2 * x)) + c5 * t * t;
         default: stop_bad_kind("fit_unstd", ifit);
     }
+}
+
+bool fit_unstd_has_x_power(int ifit) { return ifit != 3 && ifit != 11 && ifit != 12 && ifit != 15; }
+
+bool fit_unstd_has_t_power(int ifit) { return ifit != 6 && ifit != 13 && ifit != 14 && ifit != 15; }
+
+double fit_unstd(int ifit, std::span<const double, 5> coef, double x, double t) {
+    if (ifit < 0 || ifit > 15) stop_bad_kind("fit_unstd", ifit);
+    const double xc4 = fit_unstd_has_x_power(ifit) ? std::pow(x, coef[3]) : 0.0;
+    const double tc5 = fit_unstd_has_t_power(ifit) ? std::pow(t, coef[4]) : 0.0;
+    return fit_unstd_with_powers(ifit, coef, x, t, xc4, tc5);
 }
 
 void error_iterative(double& err_it, std::span<const double> dphi, double& p, double& dphi_fit, int iend,

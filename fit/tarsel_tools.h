@@ -16,6 +16,14 @@ double fit_std(int ifit, double phi0, double alfa, double p, double h);
 // Any other kind prints one message line and ends the process quietly (exit status 0).
 double fit_unstd(int ifit, std::span<const double, 5> coef, double x, double t);
 
+// fit_unstd with the powers of its form given: xc4 = x^c4 (forms A and C) and tc5 = t^c5 (forms A and B),
+// read only by the forms that have them; the same expressions, so the same bits as fit_unstd. A kind
+// outside 0..15 ends the process as in fit_unstd.
+double fit_unstd_with_powers(int ifit, std::span<const double, 5> coef, double x, double t, double xc4, double tc5);
+// Whether the form of kind ifit (0..15) has the power x^c4, and t^c5.
+bool fit_unstd_has_x_power(int ifit);
+bool fit_unstd_has_t_power(int ifit);
+
 // Iterative error from a convergence history: a straight line is fitted to log10 of the changes dphi over
 // the window of the last in1 points ending at iend (1-based, as the history is counted), raised by the
 // scatter s of the data (slope by 2s/(in1−1), or s/(in1−1), when it stays negative; intercept by s), and the

@@ -7,17 +7,15 @@ namespace {
 template <auto K>
 UnsteadyFitFn bind_fit(const KernelLimits& limits) {
     return [limits](std::span<const double> phi, std::span<const double> x, std::span<const double> t,
-                    std::span<double> w, std::span<double, 5> coef, double& sd, int n, int& ier) {
-        K(limits, phi, x, t, w, coef, sd, n, ier);
-    };
+                    std::span<double> w, std::span<double, 5> coef, double& sd, int n, int& ier,
+                    SpaceTimePowers* powers) { K(limits, phi, x, t, w, coef, sd, n, ier, powers); };
 }
 
 template <auto K>
 UnsteadyRobFn bind_rob(const KernelLimits& limits) {
     return [limits](std::span<const double> phi, std::span<const double> x, std::span<const double> t,
-                    std::span<double, 5> coef, double& sd, int n, int& ier, int weight_mode) {
-        K(limits, phi, x, t, coef, sd, n, ier, weight_mode);
-    };
+                    std::span<double, 5> coef, double& sd, int n, int& ier, int weight_mode,
+                    SpaceTimePowers* powers) { K(limits, phi, x, t, coef, sd, n, ier, weight_mode, powers); };
 }
 
 }  // namespace

@@ -1,22 +1,27 @@
 // Space-and-time fits and their robust wrappers, and the unsteady kernel set through which the
-// procedures call them. Each kernel is written once and takes the limits of its set.
+// procedures call them. Each kernel is written once and takes the limits of its set. Every kernel but
+// pfitxt5 takes, last, the power stores of its caller's x and t (see power_store.h): a procedure passes
+// the stores of its call, so that every kind, weighting, pass and restart shares the powers; a kernel given
+// none, or stores of other step sizes, keeps the powers of its own call. The results do not depend on it.
 #pragma once
 
 #include <functional>
 #include <span>
 
 #include "fit/kernel_limits.h"
+#include "fit/power_store.h"
 
 namespace velkor {
 
-// Fitting kernels: (phi, x, t, w, coef, sd, n, ier); ier carries weight_mode in and the status out.
+// Fitting kernels: (phi, x, t, w, coef, sd, n, ier, powers); ier carries weight_mode in and the status out.
 using UnsteadyFitFn = std::function<void(std::span<const double> phi, std::span<const double> x,
                                          std::span<const double> t, std::span<double> w,
-                                         std::span<double, 5> coef, double& sd, int n, int& ier)>;
-// Robust wrappers: (phi, x, t, coef, sd, n, ier, weight_mode); ier carries the start flag in.
+                                         std::span<double, 5> coef, double& sd, int n, int& ier,
+                                         SpaceTimePowers* powers)>;
+// Robust wrappers: (phi, x, t, coef, sd, n, ier, weight_mode, powers); ier carries the start flag in.
 using UnsteadyRobFn = std::function<void(std::span<const double> phi, std::span<const double> x,
                                          std::span<const double> t, std::span<double, 5> coef, double& sd,
-                                         int n, int& ier, int weight_mode)>;
+                                         int n, int& ier, int weight_mode, SpaceTimePowers* powers)>;
 
 // The fitting kernels below share one argument list: phi, x, t (n values each), the weights w (n values:
 // computed and returned, or supplied by the caller for the kernels ending in w), the coefficients coef
@@ -29,49 +34,49 @@ using UnsteadyRobFn = std::function<void(std::span<const double> phi, std::span<
 // weights, the three ending in w take them from the caller.
 void pfitxtpq(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-              int& ier);
+              int& ier, SpaceTimePowers* powers = nullptr);
 void pfitxtpqw(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
-               int n, int& ier);
+               int n, int& ier, SpaceTimePowers* powers = nullptr);
 void pfitxt12qw(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
-                int n, int& ier);
+                int n, int& ier, SpaceTimePowers* powers = nullptr);
 void pfitxtp12w(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
-                int n, int& ier);
+                int n, int& ier, SpaceTimePowers* powers = nullptr);
 void pfitx12tq(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-               int& ier);
+               int& ier, SpaceTimePowers* powers = nullptr);
 void pfitxpt12(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-               int& ier);
+               int& ier, SpaceTimePowers* powers = nullptr);
 void pfitx12t12(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-                int& ier);
+                int& ier, SpaceTimePowers* powers = nullptr);
 
 // Damped Newton fits with one or both exponents free (fit kinds 0 to 6), restarted from the trial
 // exponents 1.1 ... 8.0 when they stray.
 void pfitxt(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
             std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-            int& ier);
+            int& ier, SpaceTimePowers* powers = nullptr);
 void pfitx1t(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-             int& ier);
+             int& ier, SpaceTimePowers* powers = nullptr);
 void pfitx2t(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-             int& ier);
+             int& ier, SpaceTimePowers* powers = nullptr);
 void pfitx12t(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-              int& ier);
+              int& ier, SpaceTimePowers* powers = nullptr);
 void pfitxt1(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-             int& ier);
+             int& ier, SpaceTimePowers* powers = nullptr);
 void pfitxt2(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
              std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-             int& ier);
+             int& ier, SpaceTimePowers* powers = nullptr);
 void pfitxt12(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
-              int& ier);
+              int& ier, SpaceTimePowers* powers = nullptr);
 
 // Form A exactly through the first five points (unit weights, no deviation). The arrays hold at least five
 // values; only the first five are read. ier is not read on entry: 0 = solved, 1 = failed (after a failed
@@ -85,37 +90,37 @@ void pfitxt5(const KernelLimits& limits, std::span<const double> phi, std::span<
 // (sd = 1e30). A fit whose first point weighs less than 0.1 is rejected.
 void pfitxtrob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-               int weight_mode);
+               int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitx1trob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                int weight_mode);
+                int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitx2trob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                int weight_mode);
+                int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitx12trob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                  std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                 int weight_mode);
+                 int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitxt1rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                int weight_mode);
+                int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitxt2rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                int weight_mode);
+                int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitxt12rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                  std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                 int weight_mode);
+                 int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitxtpqrob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                  std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                 int weight_mode);
+                 int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitx12t12rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                    std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                   int weight_mode);
+                   int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitx12tqrob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                   std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                  int weight_mode);
+                  int weight_mode, SpaceTimePowers* powers = nullptr);
 void pfitxpt12rob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                   std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
-                  int weight_mode);
+                  int weight_mode, SpaceTimePowers* powers = nullptr);
 
 // The kernels an unsteady procedure calls, indexed by fit kind 0..15, bound to one set's limits.
 // Kinds 7-10 share pfitxtpq, 11-12 pfitx12tq, 13-14 pfitxpt12 (the imposed exponents stand in coef).

@@ -76,6 +76,8 @@ void ucalc_iter_2014(const SteadyKernelSet& k, std::span<const double> h, std::s
     const std::span<const double> x = s.x;
     const std::span<const double> f = s.phi;
     const std::span<double> w = s.w;
+    // The powers of the scaled steps, shared by the fits on them (the transformed abscissas have their own).
+    PowerStore powers(x);
 
     // One working set for every fit; a failed fixed-order fit leaves the coefficients of an earlier one.
     double wp = 0.0, wa = 0.0, w0 = 0.0, sd = 0.0;
@@ -84,7 +86,7 @@ void ucalc_iter_2014(const SteadyKernelSet& k, std::span<const double> h, std::s
     int kbest = -1;
 
     st = 0;
-    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st);
+    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st, &powers);
     if (sink.on()) {
         sink.line(" Fit ln(hi)");
         if (st == 0)
@@ -106,7 +108,7 @@ void ucalc_iter_2014(const SteadyKernelSet& k, std::span<const double> h, std::s
             const double q = kq * 0.1;  // counted, not accumulated
             for (int i = 0; i < n; ++i) z[i] = std::exp(-(std::pow(x[i], -q)));
             st = 0;
-            k.pfitlw(z, f, w, wp, wa, w0, sd, n, n, st);
+            k.pfitlw(z, f, w, wp, wa, w0, sd, n, n, st, nullptr);
             if (sink.on()) {
                 sink.line(fmt_str(transformed_title, q));
                 if (st == 0)
@@ -129,7 +131,7 @@ void ucalc_iter_2014(const SteadyKernelSet& k, std::span<const double> h, std::s
                 const double q = kq * 0.1;
                 wp = q;
                 st = 0;
-                k.pfitpw(x, f, w, wp, wa, w0, sd, n, n, st);
+                k.pfitpw(x, f, w, wp, wa, w0, sd, n, n, st, &powers);
                 if (sink.on()) {
                     sink.line(fmt_str(fixed_title, q));
                     report_wide4(sink, w0, wa, q, sd);  // whatever the status
@@ -217,6 +219,7 @@ void ucalc_iter_2023(const SteadyKernelSet& k, std::span<const double> h, std::s
     const std::span<const double> f = s.phi;
     const std::span<double> w = s.w;
     const double range = s.phi_max - s.phi_min;
+    PowerStore powers(x);  // shared by the fits of the call
 
     double wp = 0.0, wa = 0.0, w0 = 0.0, sd = 0.0;
     int st = 0;
@@ -224,7 +227,7 @@ void ucalc_iter_2023(const SteadyKernelSet& k, std::span<const double> h, std::s
     double best_std;
 
     st = 0;
-    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st);
+    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st, &powers);
     if (sink.on()) {
         sink.line(" Fit 1 term expansion");
         if (st == 0)
@@ -243,7 +246,7 @@ void ucalc_iter_2023(const SteadyKernelSet& k, std::span<const double> h, std::s
         // p = 1 against two terms; a singular p = 1 fit leaves alfa, phi0 as the determined-order fit did.
         double one = 1.0;
         st = 0;
-        k.pfitpw(x, f, w, one, wa, w0, sd, n, n, st);
+        k.pfitpw(x, f, w, one, wa, w0, sd, n, n, st, &powers);
         const int st1 = st;
         const double sd1 = sd;
         if (sink.on()) {
@@ -257,7 +260,7 @@ void ucalc_iter_2023(const SteadyKernelSet& k, std::span<const double> h, std::s
 
         double c0 = 0.0, c1 = 0.0, c2 = 0.0, s12 = 0.0, sd2 = 0.0;
         st = 0;
-        k.pfit12w(x, f, w, s12, sd2, c0, c1, c2, n, n, st);
+        k.pfit12w(x, f, w, s12, sd2, c0, c1, c2, n, n, st, &powers);
         const int st2 = st;
         if (sink.on()) {
             sink.line(" Fit with 2 terms expansion");

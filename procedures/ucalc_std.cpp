@@ -63,6 +63,8 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
     const std::span<const double> x = s.x;
     const std::span<const double> f = s.phi;
     const std::span<double> w = s.w;
+    // The powers of the scaled steps, shared by every trial of the call.
+    PowerStore powers(x);
     SteadyChoice c;
     int fit_id = -1;
     double best_std = failed_sd;
@@ -76,7 +78,7 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
     auto effective = [&](int status) { return status != 0 ? status : (wp < 0.5 ? 1 : 0); };
 
     st = 0;
-    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st);
+    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st, &powers);
     report_trial(sink, " Fit p, no weights", st, fail_order, w0, wa, wp, sd);
     double pmax = (st == 0 && wp > 0.0) ? wp : 0.0;
     int anyok = effective(st);
@@ -107,10 +109,10 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
         if (robust && !rules.robust_trials) continue;
         if (robust) {
             st = ier;  // start flag: 0 once a free-order fit is accepted, -1 otherwise
-            k.pfitrob(x, f, wp, wa, w0, sd, n, n, st, t.weight_mode);
+            k.pfitrob(x, f, wp, wa, w0, sd, n, n, st, t.weight_mode, &powers);
         } else {
             st = t.weight_mode;
-            k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st);
+            k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st, &powers);
         }
         report_trial(sink, t.title, st, fail_order, w0, wa, wp, sd);
         if (st == 0 && (!robust || wp >= 0.5)) pmax = std::max(pmax, wp);
@@ -134,7 +136,7 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
             ier = 1;
             p = 1.0;
             st = 0;
-            k.pfitpw(x, f, w, p, wa, w0, sd, n, n, st);
+            k.pfitpw(x, f, w, p, wa, w0, sd, n, n, st, &powers);
             report_trial(sink, " Fit p=1, No weights", st, fail_singular, w0, wa, 1.0, sd);
             const int st5 = st;
             // Copied whatever the status: a failed fit leaves best_std at 1e30 and fit_id at -1.
@@ -144,7 +146,7 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
             if (st == 0) fit_id = 1;
 
             st = 1;
-            k.pfitpw(x, f, w, p, wa, w0, sd, n, n, st);
+            k.pfitpw(x, f, w, p, wa, w0, sd, n, n, st, &powers);
             report_trial(sink, " Fit p=1, Weights hi", st, fail_singular, w0, wa, 1.0, sd);
             if (st == 0 && sd < best_std) {
                 alfa = wa;
@@ -154,7 +156,7 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
             }
             if (rules.robust_trials) {
                 st = st5;
-                k.pfitprob(x, f, p, wa, w0, sd, n, n, st, 2);
+                k.pfitprob(x, f, p, wa, w0, sd, n, n, st, 2, &powers);
                 report_trial(sink, " Fit p=1, Huber weights", st, fail_weights, w0, wa, 1.0, sd);
                 if (st == 0 && sd < best_std) {
                     alfa = wa;
@@ -162,7 +164,7 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
                     best_std = sd;
                     fit_id = 21;
                 }
-                k.pfitprob(x, f, p, wa, w0, sd, n, n, st, 3);
+                k.pfitprob(x, f, p, wa, w0, sd, n, n, st, 3, &powers);
                 report_trial(sink, " Fit p=1, Bisquare weights", st, fail_weights, w0, wa, 1.0, sd);
                 if (st == 0 && sd < best_std) {
                     alfa = wa;
@@ -185,20 +187,20 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
             fit_id = id;
         };
         st = 0;
-        k.pfitpw(x, f, w, two, wa, w0, sd, n, n, st);
+        k.pfitpw(x, f, w, two, wa, w0, sd, n, n, st, &powers);
         report_trial(sink, " Fit p=2, No weights", st, fail_singular, w0, wa, 2.0, sd);
         const int st9 = st;
         if (sd < best_std) accept2(2);
         st = 1;
-        k.pfitpw(x, f, w, two, wa, w0, sd, n, n, st);
+        k.pfitpw(x, f, w, two, wa, w0, sd, n, n, st, &powers);
         report_trial(sink, " Fit p=2, Weights hi", st, fail_singular, w0, wa, 2.0, sd);
         if (sd < best_std) accept2(12);
         if (rules.robust_trials) {
             st = st9;
-            k.pfitprob(x, f, two, wa, w0, sd, n, n, st, 2);
+            k.pfitprob(x, f, two, wa, w0, sd, n, n, st, 2, &powers);
             report_trial(sink, " Fit p=2, Huber weights", st, fail_weights, w0, wa, 2.0, sd);
             if (st == 0 && sd < best_std) accept2(22);
-            k.pfitprob(x, f, two, wa, w0, sd, n, n, st, 3);
+            k.pfitprob(x, f, two, wa, w0, sd, n, n, st, 3, &powers);
             report_trial(sink, " Fit p=2, Bisquare weights", st, fail_weights, w0, wa, 2.0, sd);
             if (st == 0 && sd < best_std) accept2(32);
         }
@@ -216,21 +218,21 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
                 fit_id = id;
             };
             st = 0;
-            k.pfit12w(x, f, w, s12, sd, w0, a1, a2, n, n, st);
+            k.pfit12w(x, f, w, s12, sd, w0, a1, a2, n, n, st, &powers);
             report_trial2(sink, " Fit p=1,p=2, No weights", st, fail_singular, std::array{w0, a1, a2, sd});
             const int st13 = st;
             if (sd < best_std) accept3(3);
             st = 1;
-            k.pfit12w(x, f, w, s12, sd, w0, a1, a2, n, n, st);
+            k.pfit12w(x, f, w, s12, sd, w0, a1, a2, n, n, st, &powers);
             report_trial2(sink, " Fit p=1,p=2, Weights hi", st, fail_singular, std::array{w0, a1, a2, sd});
             if (sd < best_std) accept3(13);
             if (rules.robust_trials) {
                 st = st13;
-                k.pfit12rob(x, f, s12, sd, w0, a1, a2, n, n, st, 2);
+                k.pfit12rob(x, f, s12, sd, w0, a1, a2, n, n, st, 2, &powers);
                 report_trial2(sink, " Fit p=1,p=2, Huber weights", st, fail_weights,
                               std::array{w0, a1, a2, sd});
                 if (st == 0 && sd < best_std) accept3(23);
-                k.pfit12rob(x, f, s12, sd, w0, a1, a2, n, n, st, 3);
+                k.pfit12rob(x, f, s12, sd, w0, a1, a2, n, n, st, 3, &powers);
                 report_trial2(sink, " Fit p=1,p=2, Bisquare weights", st, fail_weights,
                               std::array{w0, a1, a2, sd});
                 if (st == 0 && sd < best_std) accept3(33);
@@ -290,6 +292,8 @@ SteadyChoice select_2023(const SteadyKernelSet& k, SteadySeries& s, double& p, d
     const std::span<double> w = s.w;
     const double range = s.phi_max - s.phi_min;
     const double data_range = range / static_cast<double>(n - 1);
+    // The powers of the scaled steps, shared by every trial of the call.
+    PowerStore powers(x);
     SteadyChoice c;
     int fit_id = -1;
     double best_std = failed_sd;
@@ -308,7 +312,7 @@ SteadyChoice select_2023(const SteadyKernelSet& k, SteadySeries& s, double& p, d
     };
 
     st = 0;
-    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st);
+    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st, &powers);
     report_trial(sink, " Fit p, no weights", st, fail_order, w0, wa, wp, sd);
     bool converged = st == 0 && wp >= 0.5;
     pbig = (converged && wp > 2.0) ? wp : 3.0;
@@ -321,7 +325,7 @@ SteadyChoice select_2023(const SteadyKernelSet& k, SteadySeries& s, double& p, d
     }
 
     st = 1;
-    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st);
+    k.pfitlw(x, f, w, wp, wa, w0, sd, n, n, st, &powers);
     report_trial(sink, " Fit p, weights from hi", st, fail_order, w0, wa, wp, sd);
     converged = st == 0 && wp >= 0.5;
     if (converged && wp > 2.0 && sd < best_std) pbig = wp;
@@ -335,7 +339,7 @@ SteadyChoice select_2023(const SteadyKernelSet& k, SteadySeries& s, double& p, d
     static constexpr RobustTrial robust[] = {{" Fit p, Huber weights", 2, 20}, {" Fit p, Bisquare weights", 3, 30}};
     for (const RobustTrial& t : robust) {
         st = ier == 0 ? 0 : -1;  // start from the shared values only once a fit is accepted
-        k.pfitrob(x, f, wp, wa, w0, sd, n, n, st, t.weight_mode);
+        k.pfitrob(x, f, wp, wa, w0, sd, n, n, st, t.weight_mode, &powers);
         report_trial(sink, t.title, st, fail_order, w0, wa, wp, sd);
         converged = st == 0 && wp >= 0.5;
         if (converged && wp > 2.0 && sd < best_std) pbig = wp;
@@ -349,7 +353,7 @@ SteadyChoice select_2023(const SteadyKernelSet& k, SteadySeries& s, double& p, d
 
         // p = 1 fits: the working alfa, phi0, sd of the determined-order group; order read from p.
         st = 0;
-        k.pfitpw(x, f, w, p, wa, w0, sd, n, n, st);
+        k.pfitpw(x, f, w, p, wa, w0, sd, n, n, st, &powers);
         report_trial(sink, " Fit p=1, No weights", st, fail_singular, w0, wa, 1.0, sd);
         alfa = wa;  // copied whatever the status
         phi0 = w0;
@@ -364,13 +368,13 @@ SteadyChoice select_2023(const SteadyKernelSet& k, SteadySeries& s, double& p, d
             fit_id = id;
         };
         st = 1;
-        k.pfitpw(x, f, w, p, wa, w0, sd, n, n, st);
+        k.pfitpw(x, f, w, p, wa, w0, sd, n, n, st, &powers);
         report_trial(sink, " Fit p=1, Weights hi", st, fail_singular, w0, wa, 1.0, sd);
         if (st == 0 && sd < best_std) accept1(11);
-        k.pfitprob(x, f, p, wa, w0, sd, n, n, st, 2);
+        k.pfitprob(x, f, p, wa, w0, sd, n, n, st, 2, &powers);
         report_trial(sink, " Fit p=1, Huber weights", st, fail_weights, w0, wa, 1.0, sd);
         if (st == 0 && sd < best_std) accept1(21);
-        k.pfitprob(x, f, p, wa, w0, sd, n, n, st, 3);
+        k.pfitprob(x, f, p, wa, w0, sd, n, n, st, 3, &powers);
         report_trial(sink, " Fit p=1, Bisquare weights", st, fail_weights, w0, wa, 1.0, sd);
         if (st == 0 && sd < best_std) accept1(31);
 
@@ -385,17 +389,17 @@ SteadyChoice select_2023(const SteadyKernelSet& k, SteadySeries& s, double& p, d
             fit_id = id;
         };
         st = 0;
-        k.pfitpw(x, f, w, p2, a2, b2, sd2, n, n, st);
+        k.pfitpw(x, f, w, p2, a2, b2, sd2, n, n, st, &powers);
         report_trial(sink, " Fit p=2, No weights", st, fail_singular, b2, a2, 2.0, sd2);
         if (sd2 < best_std) accept2(2);  // deviation alone
         st = 1;
-        k.pfitpw(x, f, w, p2, a2, b2, sd2, n, n, st);
+        k.pfitpw(x, f, w, p2, a2, b2, sd2, n, n, st, &powers);
         report_trial(sink, " Fit p=2, Weights hi", st, fail_singular, b2, a2, 2.0, sd2);
         if (sd2 < best_std) accept2(12);  // deviation alone
-        k.pfitprob(x, f, p2, a2, b2, sd2, n, n, st, 2);
+        k.pfitprob(x, f, p2, a2, b2, sd2, n, n, st, 2, &powers);
         report_trial(sink, " Fit p=2, Huber weights", st, fail_weights, b2, a2, 2.0, sd2);
         if (st == 0 && sd2 < best_std) accept2(22);
-        k.pfitprob(x, f, p2, a2, b2, sd2, n, n, st, 3);
+        k.pfitprob(x, f, p2, a2, b2, sd2, n, n, st, 3, &powers);
         report_trial(sink, " Fit p=2, Bisquare weights", st, fail_weights, b2, a2, 2.0, sd2);
         if (st == 0 && sd2 < best_std) accept2(32);
 
@@ -412,7 +416,7 @@ SteadyChoice select_2023(const SteadyKernelSet& k, SteadySeries& s, double& p, d
             fit_id = id;
         };
         st = 0;
-        k.pfit12w(x, f, w, s12, sd3, c0, c1, c2, n, n, st);
+        k.pfit12w(x, f, w, s12, sd3, c0, c1, c2, n, n, st, &powers);
         double nw = sd3;  // unweighted fit: its own deviation
         report_trial2(sink, " Fit p=1,p=2, No weights", st, fail_singular,
                       std::array{c0, c1, c2, sd3, sd3 / data_range});
@@ -431,9 +435,9 @@ SteadyChoice select_2023(const SteadyKernelSet& k, SteadySeries& s, double& p, d
         for (const TwoTermTrial& t : two_term) {
             if (t.weight_mode == 1) {
                 st = 1;
-                k.pfit12w(x, f, w, s12, sd3, c0, c1, c2, n, n, st);
+                k.pfit12w(x, f, w, s12, sd3, c0, c1, c2, n, n, st, &powers);
             } else {
-                k.pfit12rob(x, f, s12, sd3, c0, c1, c2, n, n, st, t.weight_mode);
+                k.pfit12rob(x, f, s12, sd3, c0, c1, c2, n, n, st, t.weight_mode, &powers);
             }
             nw = stdev_std(3, n, x, f, c0, c1, c2);
             report_trial2(sink, t.title, st, t.fail_line, std::array{c0, c1, c2, sd3, nw / data_range});

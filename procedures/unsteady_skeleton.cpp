@@ -17,7 +17,8 @@ UnsteadyCall::UnsteadyCall(std::span<const double> x_, std::span<const double> t
       n(n_),
       coef(coef_),
       report("report_unstd.out", report_on),
-      w(static_cast<std::size_t>(n_), 0.0) {}
+      w(static_cast<std::size_t>(n_), 0.0),
+      powers(x, t) {}
 
 bool unsteady_check(std::span<const double> x, std::span<const double> t, std::span<const double> phi,
                     std::span<double> uloc, int n, int& ier) {
@@ -98,10 +99,10 @@ UnsteadyTrial unsteady_trial(UnsteadyCall& c, const UnsteadyKernelSet& kernels, 
     const std::span<double, 5> cws(cw);
     if (wm < 2) {
         status = wm;
-        kernels.fit[ifit](c.phi, c.x, c.t, c.w, cws, sd, c.n, status);
+        kernels.fit[ifit](c.phi, c.x, c.t, c.w, cws, sd, c.n, status, &c.powers);
     } else {
         status = start_flag;
-        kernels.rob[ifit](c.phi, c.x, c.t, cws, sd, c.n, status, wm);
+        kernels.rob[ifit](c.phi, c.x, c.t, cws, sd, c.n, status, wm, &c.powers);
     }
     if (status == 0) {
         bool finite = std::isfinite(sd);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fit/power_store.h"
 #include "fit/report_unit.h"
 #include "fit/unsteady_kernels.h"
 
@@ -26,6 +27,7 @@ struct UnsteadyCall {
     double mid = 0.0;                   // (phi_min + phi_max)*0.5
     double data_range = 0.0;            // range/(n - 1), used by version 2023
     std::vector<double> w;              // weights work array of the plain kernels
+    SpaceTimePowers powers;             // the powers of x and t, shared by every trial of the call
     std::array<double, 5> cwork{};      // coefficients of the current trial
     int ier = 0;
     double best_std = 1e30;

@@ -183,7 +183,8 @@ TEST(SpacetimeNewton, EquationsAreTheWeightedNormalEquationsWithTheCountInTheFir
 
 TEST(SpacetimeNewton, PublicKernelsAreTheMembers) {
     using Fn = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
-                        std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&);
+                        std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&,
+                        SpaceTimePowers*);
     const Fn fns[] = {pfitxt, pfitx1t, pfitx2t, pfitx12t, pfitxt1, pfitxt2, pfitxt12};
     for (int k = 0; k < 7; ++k) {
         const Member& m = members[k];
@@ -195,7 +196,7 @@ TEST(SpacetimeNewton, PublicKernelsAreTheMembers) {
         std::vector<double> w(s.n());
         double sd;
         int ier = 1;
-        fns[k](tarsel_2016_limits, s.phi, s.x, s.t, w, c, sd, s.n(), ier);
+        fns[k](tarsel_2016_limits, s.phi, s.x, s.t, w, c, sd, s.n(), ier, nullptr);
         EXPECT_EQ(ier, r.ier);
         EXPECT_EQ(c, r.coef);
         EXPECT_EQ(sd, r.sd);

@@ -443,9 +443,10 @@ TEST(SpacetimeRobustWrappers, OutlierAtTheFirstPointIsRejected) {
 // first pass, and the reweighting loop runs instead.
 TEST(SpacetimeRobustWrappers, FirstPassRunsFromTheWrappersOwnStart) {
     using Fit = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
-                         std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&);
+                         std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&,
+                         SpaceTimePowers*);
     using Rob = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
-                         std::span<const double>, std::span<double, 5>, double&, int, int&, int);
+                         std::span<const double>, std::span<double, 5>, double&, int, int&, int, SpaceTimePowers*);
     struct Case {
         const char* name;
         Rob wrapper;
@@ -475,7 +476,7 @@ TEST(SpacetimeRobustWrappers, FirstPassRunsFromTheWrappersOwnStart) {
                 double sd = -1;
                 int ier = 1;
                 if (c.own_start) {
-                    c.kernel(set.limits, s.phi, s.x, s.t, w, first, sd, s.n(), ier);
+                    c.kernel(set.limits, s.phi, s.x, s.t, w, first, sd, s.n(), ier, nullptr);
                 } else {
                     first[c.trial_slot] = 0.5;
                     first[c.imposed_slot] = c.imposed;
@@ -483,14 +484,14 @@ TEST(SpacetimeRobustWrappers, FirstPassRunsFromTheWrappersOwnStart) {
                 }
                 ASSERT_EQ(ier, 0);
                 ier = mode;
-                c.kernel(set.limits, s.phi, s.x, s.t, w, first, sd, s.n(), ier);
+                c.kernel(set.limits, s.phi, s.x, s.t, w, first, sd, s.n(), ier, nullptr);
                 ASSERT_EQ(ier, 0);
                 const double first_sd = sd;
 
                 Coef coef = first;
                 sd = -1;
                 ier = 1;
-                c.wrapper(set.limits, s.phi, s.x, s.t, coef, sd, s.n(), ier, mode);
+                c.wrapper(set.limits, s.phi, s.x, s.t, coef, sd, s.n(), ier, mode, nullptr);
                 EXPECT_EQ(ier, 0);
                 EXPECT_EQ(coef, first);
                 EXPECT_EQ(sd, first_sd);

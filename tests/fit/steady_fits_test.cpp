@@ -553,7 +553,7 @@ TEST(SteadyKernelSet, BindsTheSetLimits) {
     Vec w(5);
     double p = 0, alfa = 0, phi0 = 0, sd = 0;
     int ier = 0;
-    set.pfitlw(h, phi, w, p, alfa, phi0, sd, 5, 5, ier);
+    set.pfitlw(h, phi, w, p, alfa, phi0, sd, 5, 5, ier, nullptr);
     EXPECT_EQ(p, run_pfitlw(h, phi, 0, KernelLimits{33, 100, 1000, 101}).p);
     EXPECT_NE(p, run_pfitlw(h, phi, 0, tarsel_2016_limits).p);
     EXPECT_EQ(set.limits.bisection_steps, 33);

@@ -471,10 +471,10 @@ TEST(PfitprobAndPfit12rob, OutliersAndEntryStatus) {
     }
 }
 
-TEST(Pfitrob, SharedScanPowersChangeNoBit) {
-    // pfitrob makes the powers of the order scan once for all its passes; the plain kernels driven by
-    // the same loop must give the same bits, on series that take the positive scan, the negative scan
-    // and the no-bracket end.
+TEST(Pfitrob, SharedPowerStoreChangesNoBit) {
+    // pfitrob makes the powers of all its passes once, in one store; the plain kernels (each with a store
+    // of its own) driven by the same loop must give the same bits, on series that take the positive scan,
+    // the negative scan and the no-bracket end.
     const Vec h5{1, 1.5, 2, 3, 4};
     Vec outlier = power_law(h9, 1.0, 2.0, 1.5);
     outlier[6] += 5.0;
@@ -520,7 +520,7 @@ TEST(SteadyKernelSet, RobustWrappersUseTheSetLimits) {
         const auto set = steady_kernel_set(lim);
         double p1 = 0, a1 = 0, f1 = 0, s1 = 0, p2 = 0, a2 = 0, f2 = 0, s2 = 0;
         int e1 = 1, e2 = 1;
-        set.pfitrob(h9, phi, p1, a1, f1, s1, 9, 9, e1, 3);
+        set.pfitrob(h9, phi, p1, a1, f1, s1, 9, 9, e1, 3, nullptr);
         pfitrob(lim, h9, phi, p2, a2, f2, s2, 9, 9, e2, 3);
         EXPECT_EQ(e1, e2);
         EXPECT_EQ(p1, p2);

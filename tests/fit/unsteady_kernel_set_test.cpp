@@ -13,9 +13,9 @@ namespace {
 using namespace testing_series;
 using Coef = std::array<double, 5>;
 using Fit = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>, std::span<const double>,
-                     std::span<double>, std::span<double, 5>, double&, int, int&);
+                     std::span<double>, std::span<double, 5>, double&, int, int&, SpaceTimePowers*);
 using Rob = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>, std::span<const double>,
-                     std::span<double, 5>, double&, int, int&, int);
+                     std::span<double, 5>, double&, int, int&, int, SpaceTimePowers*);
 
 // Every entry of the set is its kind's kernel and wrapper, bound to the set's limits.
 TEST(UnsteadyKernelSet, EntriesAreTheKernelsOfTheirKind) {
@@ -39,8 +39,8 @@ TEST(UnsteadyKernelSet, EntriesAreTheKernelsOfTheirKind) {
             Coef a = given[kind], b = given[kind];
             double sa, sb;
             int ia = 1, ib = 1;
-            set.fit[kind](s.phi, s.x, s.t, w1, a, sa, s.n(), ia);
-            fits[kind](limits, s.phi, s.x, s.t, w2, b, sb, s.n(), ib);
+            set.fit[kind](s.phi, s.x, s.t, w1, a, sa, s.n(), ia, nullptr);
+            fits[kind](limits, s.phi, s.x, s.t, w2, b, sb, s.n(), ib, nullptr);
             EXPECT_EQ(ia, ib);
             EXPECT_EQ(a, b);
             EXPECT_EQ(sa, sb);
@@ -49,8 +49,8 @@ TEST(UnsteadyKernelSet, EntriesAreTheKernelsOfTheirKind) {
             Coef ra = a, rb = a;
             ia = 1;
             ib = 1;
-            set.rob[kind](s.phi, s.x, s.t, ra, sa, s.n(), ia, 3);
-            robs[kind](limits, s.phi, s.x, s.t, rb, sb, s.n(), ib, 3);
+            set.rob[kind](s.phi, s.x, s.t, ra, sa, s.n(), ia, 3, nullptr);
+            robs[kind](limits, s.phi, s.x, s.t, rb, sb, s.n(), ib, 3, nullptr);
             EXPECT_EQ(ia, ib);
             EXPECT_EQ(ra, rb);
             EXPECT_EQ(sa, sb);

@@ -87,13 +87,16 @@ using FitWExport = void (*)(const double*, const double*, const double*, const d
                             const int*, int*);
 using RobExport = void (*)(const double*, const double*, const double*, double*, double*, const int*, int*,
                            const int*);
+// The internal kernels as the exports call them: without a power store.
 using FitInternal = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
-                             std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&);
+                             std::span<const double>, std::span<double>, std::span<double, 5>, double&, int, int&,
+                             SpaceTimePowers*);
 using FitWInternal = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
                               std::span<const double>, std::span<const double>, std::span<double, 5>, double&,
-                              int, int&);
+                              int, int&, SpaceTimePowers*);
 using RobInternal = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
-                             std::span<const double>, std::span<double, 5>, double&, int, int&, int);
+                             std::span<const double>, std::span<double, 5>, double&, int, int&, int,
+                             SpaceTimePowers*);
 
 struct FitKernel {
     const char* routine;
@@ -147,7 +150,7 @@ TEST(ModuleExports, SpaceTimeFittingKernelsMatchTheInternalOnes) {
                     double sd1 = -1.0, sd2 = -1.0;
                     int ier1 = weight_mode, ier2 = weight_mode;
                     fn(s.phi.data(), kX.data(), kT.data(), w1.data(), c1.data(), &sd1, &n, &ier1);
-                    k.internal(set.limits, s.phi, kX, kT, w2, c2, sd2, n, ier2);
+                    k.internal(set.limits, s.phi, kX, kT, w2, c2, sd2, n, ier2, nullptr);
                     EXPECT_TRUE(same_bits(outcome(c1, sd1, ier1, w1), outcome(c2, sd2, ier2, w2)));
                 }
             }
@@ -162,7 +165,7 @@ TEST(ModuleExports, SpaceTimeFittingKernelsMatchTheInternalOnes) {
                 double sd1 = -1.0, sd2 = -1.0;
                 int ier1 = 7, ier2 = 7;
                 fn(s.phi.data(), kX.data(), kT.data(), w.data(), c1.data(), &sd1, &n, &ier1);
-                k.internal(set.limits, s.phi, kX, kT, w, c2, sd2, n, ier2);
+                k.internal(set.limits, s.phi, kX, kT, w, c2, sd2, n, ier2, nullptr);
                 EXPECT_TRUE(same_bits(outcome(c1, sd1, ier1), outcome(c2, sd2, ier2)));
             }
             // pfitxt5 reads the first five points.
@@ -199,7 +202,7 @@ TEST(ModuleExports, SpaceTimeRobustWrappersMatchTheInternalOnes) {
                         double sd1 = -1.0, sd2 = -1.0;
                         int ier1 = start_flag, ier2 = start_flag;
                         fn(s.phi.data(), kX.data(), kT.data(), c1.data(), &sd1, &n, &ier1, &weight_mode);
-                        k.internal(set.limits, s.phi, kX, kT, c2, sd2, n, ier2, weight_mode);
+                        k.internal(set.limits, s.phi, kX, kT, c2, sd2, n, ier2, weight_mode, nullptr);
                         EXPECT_TRUE(same_bits(outcome(c1, sd1, ier1), outcome(c2, sd2, ier2)));
                     }
                 }

@@ -164,5 +164,30 @@ TEST(IterSelection2023, BothFallBackFitsFailing) {
     for (double u : o.uloc) EXPECT_GE(u, 1e30);
 }
 
+TEST(IterSelection, FitsOnTheScaledStepsShareOneStore) {
+    // Every fit fails, so both versions run all their fits. The fits on the scaled steps share one store;
+    // version 2014's fits on the transformed abscissas exp(-x^(-q)) are given none (their steps differ from
+    // fit to fit).
+    for (bool v2023 : {false, true}) {
+        SCOPED_TRACE(v2023 ? "2023" : "2014");
+        FakeScript script;
+        run(v2023, script);
+        ASSERT_EQ(script.stores.size(), script.calls.size());
+        const PowerStore* shared = script.stores[0];
+        EXPECT_NE(shared, nullptr);
+        int transformed = 0;
+        for (std::size_t k = 0; k < script.calls.size(); ++k) {
+            if (script.calls[k].h0 != 1.0) {
+                ++transformed;
+                EXPECT_EQ(script.stores[k], nullptr);
+                continue;
+            }
+            EXPECT_EQ(script.stores[k], shared) << script.calls[k].key;
+            EXPECT_TRUE(script.stores_hold_h[k]) << script.calls[k].key;
+        }
+        EXPECT_EQ(transformed, v2023 ? 0 : 30);
+    }
+}
+
 }  // namespace
 }  // namespace velkor

@@ -41,6 +41,14 @@ struct FakeScript {
     std::map<std::string, FakeFit> fits;
     std::vector<FakeCall> calls;
     std::map<std::string, int> counts;
+    // The power store each call received, and whether it held the step sizes of that call.
+    std::vector<const PowerStore*> stores;
+    std::vector<bool> stores_hold_h;
+
+    void note_store(const PowerStore* powers, std::span<const double> h, int n) {
+        stores.push_back(powers);
+        stores_hold_h.push_back(powers && n >= 0 && powers->holds(h.first(static_cast<std::size_t>(n))));
+    }
 
     const FakeFit* lookup(const std::string& key) {
         const int k = ++counts[key];
@@ -71,7 +79,8 @@ struct FakeScript {
     SteadyKernelSet set() {
         SteadyKernelSet k{};
         k.pfitlw = [this](std::span<const double> h, std::span<const double>, std::span<double>, double& p,
-                          double& alfa, double& phi0, double& sd, int, int, int& ier) {
+                          double& alfa, double& phi0, double& sd, int, int n, int& ier, PowerStore* powers) {
+            note_store(powers, h, n);
             const std::string key = "lw" + std::to_string(ier);
             calls.push_back({key, ier, p, alfa, phi0, 0.0, h[0]});
             const FakeFit* f = lookup(key);
@@ -90,7 +99,8 @@ struct FakeScript {
             }
         };
         k.pfitpw = [this](std::span<const double> h, std::span<const double>, std::span<double>, double& p,
-                          double& alfa, double& phi0, double& sd, int, int, int& ier) {
+                          double& alfa, double& phi0, double& sd, int, int n, int& ier, PowerStore* powers) {
+            note_store(powers, h, n);
             const std::string key = "pw" + std::to_string(ier) + order_tag(p);
             calls.push_back({key, ier, p, alfa, phi0, 0.0, h[0]});
             const FakeFit* f = lookup(key);
@@ -107,7 +117,9 @@ struct FakeScript {
             }
         };
         k.pfit12w = [this](std::span<const double> h, std::span<const double>, std::span<double>, double& s12,
-                           double& sd, double& phi0, double& a1, double& a2, int, int, int& ier) {
+                           double& sd, double& phi0, double& a1, double& a2, int, int n, int& ier,
+                           PowerStore* powers) {
+            note_store(powers, h, n);
             const std::string key = "12w" + std::to_string(ier);
             calls.push_back({key, ier, 0.0, a1, phi0, a2, h[0]});
             const FakeFit* f = lookup(key);
@@ -143,15 +155,19 @@ struct FakeScript {
             }
         };
         k.pfitrob = [this, robust](std::span<const double> h, std::span<const double>, double& p, double& alfa,
-                                   double& phi0, double& sd, int, int, int& ier, int mode) {
+                                   double& phi0, double& sd, int, int n, int& ier, int mode, PowerStore* powers) {
+            note_store(powers, h, n);
             robust("rob" + std::to_string(mode), ier, p, alfa, phi0, sd, ier, true, h[0]);
         };
         k.pfitprob = [this, robust](std::span<const double> h, std::span<const double>, double& p, double& alfa,
-                                    double& phi0, double& sd, int, int, int& ier, int mode) {
+                                    double& phi0, double& sd, int, int n, int& ier, int mode, PowerStore* powers) {
+            note_store(powers, h, n);
             robust("prob" + std::to_string(mode) + order_tag(p), ier, p, alfa, phi0, sd, ier, false, h[0]);
         };
         k.pfit12rob = [this](std::span<const double> h, std::span<const double>, double& s12, double& sd,
-                             double& phi0, double& a1, double& a2, int, int, int& ier, int mode) {
+                             double& phi0, double& a1, double& a2, int, int n, int& ier, int mode,
+                             PowerStore* powers) {
+            note_store(powers, h, n);
             const std::string key = "12rob" + std::to_string(mode);
             calls.push_back({key, ier, 0.0, a1, phi0, a2, h[0]});
             const FakeFit* f = lookup(key);

@@ -191,6 +191,24 @@ TEST(SteadySelection2016, StartFlagsAndChainedCoefficients) {
     EXPECT_EQ(e.calls.size(), 16u);
 }
 
+TEST(SteadySelection, EveryTrialOfACallSharesOneStoreOfItsScaledSteps) {
+    // Every fit fails, so every trial of the version runs; each receives the same power store, bound to
+    // the step sizes it is given (h scaled by 1/h_1).
+    const std::vector<double> h{0.5, 1.0, 2.0, 4.0, 8.0};
+    for (Version v : {Version::v2014, Version::v2016, Version::v2023}) {
+        SCOPED_TRACE(name(v));
+        FakeScript script;
+        run(v, script, h);
+        ASSERT_EQ(script.stores.size(), script.calls.size());
+        ASSERT_GE(script.stores.size(), 8u);
+        for (std::size_t k = 0; k < script.stores.size(); ++k) {
+            EXPECT_NE(script.stores[k], nullptr) << script.calls[k].key;
+            EXPECT_EQ(script.stores[k], script.stores[0]) << script.calls[k].key;
+            EXPECT_TRUE(script.stores_hold_h[k]) << script.calls[k].key;
+        }
+    }
+}
+
 TEST(SteadySelection2016, NoisyDataRules) {
     // Trial 1 accepted with sd 2: rp = 4 * 2 / 4 = 2 > 1.
     FakeScript s;

@@ -41,6 +41,15 @@ inline FakeOutcome fail(int status) { return {status, 1e30, false, {}}; }
 struct FakeKernels {
     std::map<std::pair<int, int>, FakeOutcome> script;  // (ifit, wm) -> outcome
     std::vector<FakeCall> calls;
+    // The power stores each call received, and whether they held the step sizes of that call.
+    std::vector<const SpaceTimePowers*> stores;
+    std::vector<bool> stores_hold_xt;
+
+    void note_store(const SpaceTimePowers* powers, std::span<const double> x, std::span<const double> t, int n) {
+        stores.push_back(powers);
+        const auto m = static_cast<std::size_t>(n > 0 ? n : 0);
+        stores_hold_xt.push_back(powers && powers->holds(x.first(m), t.first(m)));
+    }
 
     void set(int ifit, int wm, FakeOutcome o) { script[{ifit, wm}] = o; }
 
@@ -58,12 +67,16 @@ struct FakeKernels {
     UnsteadyKernelSet kernel_set() {
         UnsteadyKernelSet ks{tarsel_2023_limits, {}, {}};
         for (int k = 0; k < 16; ++k) {
-            ks.fit[k] = [this, k](std::span<const double>, std::span<const double>, std::span<const double>,
-                                  std::span<double>, std::span<double, 5> coef, double& sd, int, int& ier) {
+            ks.fit[k] = [this, k](std::span<const double>, std::span<const double> x, std::span<const double> t,
+                                  std::span<double>, std::span<double, 5> coef, double& sd, int n, int& ier,
+                                  SpaceTimePowers* powers) {
+                note_store(powers, x, t, n);
                 answer(k, ier, ier, coef, sd, ier);
             };
-            ks.rob[k] = [this, k](std::span<const double>, std::span<const double>, std::span<const double>,
-                                  std::span<double, 5> coef, double& sd, int, int& ier, int wm) {
+            ks.rob[k] = [this, k](std::span<const double>, std::span<const double> x, std::span<const double> t,
+                                  std::span<double, 5> coef, double& sd, int n, int& ier, int wm,
+                                  SpaceTimePowers* powers) {
+                note_store(powers, x, t, n);
                 answer(k, wm, ier, coef, sd, ier);
             };
         }

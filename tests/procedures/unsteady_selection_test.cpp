@@ -86,6 +86,24 @@ TEST(UnsteadyOutputs, UnusableInputGivesMinusOneAndTouchesNothingElse) {
         }
 }
 
+TEST(UnsteadyOutputs, EveryTrialOfACallSharesOneStoreOfItsSteps) {
+    // No fit is accepted, so every kind and weighting runs; each trial receives the same pair of power
+    // stores, bound to the x and t it is given.
+    for (Version v : all_versions) {
+        SCOPED_TRACE(name_of(v));
+        FakeKernels fk;
+        Series s;
+        run(v, fk, s);
+        ASSERT_EQ(fk.stores.size(), fk.calls.size());
+        ASSERT_GE(fk.stores.size(), 30u);
+        for (std::size_t k = 0; k < fk.stores.size(); ++k) {
+            EXPECT_NE(fk.stores[k], nullptr) << k;
+            EXPECT_EQ(fk.stores[k], fk.stores[0]) << k;
+            EXPECT_TRUE(fk.stores_hold_xt[k]) << k;
+        }
+    }
+}
+
 TEST(UnsteadyOutputs, ConstantDataEndsBeforeAnyFit) {
     for (Version v : all_versions) {
         SCOPED_TRACE(name_of(v));
