@@ -104,14 +104,16 @@ std::unique_ptr<ua_type>& one_thread_results() {
     return ua;
 }
 
-// Standard output of the program's lines goes to a file during the benchmarks.
-void quiet_stdout() {
-    static std::ofstream sink("/dev/null");
-    std::cout.rdbuf(sink.rdbuf());
-}
+// The program's lines (progress, messages) are not shown while a phase runs; the benchmark's own report
+// is written to standard output afterwards.
+struct QuietStdout {
+    std::ofstream sink{"/dev/null"};
+    std::streambuf* previous = std::cout.rdbuf(sink.rdbuf());
+    ~QuietStdout() { std::cout.rdbuf(previous); }
+};
 
 void BM_FieldStudyRead(benchmark::State& state) {
-    quiet_stdout();
+    const QuietStdout quiet;
     study();
     for (auto _ : state) {
         read_object() = std::make_unique<ua_type>(read_study());
@@ -121,7 +123,7 @@ void BM_FieldStudyRead(benchmark::State& state) {
 }
 
 void BM_FieldStudyAnalysis(benchmark::State& state) {
-    quiet_stdout();
+    const QuietStdout quiet;
     const int threads = static_cast<int>(state.range(0));
     if (!read_object()) read_object() = std::make_unique<ua_type>(read_study());
     ua_type ua;
@@ -145,7 +147,7 @@ void BM_FieldStudyAnalysis(benchmark::State& state) {
 }
 
 void BM_FieldStudyWrite(benchmark::State& state) {
-    quiet_stdout();
+    const QuietStdout quiet;
     if (!one_thread_results()) {
         state.SkipWithError("run the one-thread analysis first");
         return;
