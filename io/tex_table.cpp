@@ -82,27 +82,27 @@ void io_w_table_header(const ua_type& ua, TexTable& table) {
     if (ua.SuppressTables) return;
     if (!open_table(table_file_name(ua.CaseName), table)) return;
 
-    std::string spec = "|l|r|r|r|";
+    std::string columns = "|l|r|r|r|";
     std::string heading = "  Item";
     if (ua.ShowAllUncertainties) {
-        spec += "r|";
+        columns += "r|";
         heading += " & $h_i$";
         if (ua.IsUnsteady) {
-            spec += "r|";
+            columns += "r|";
             heading += " & $t_i$";
         }
     }
     heading += " & $\\phi_0$ & $\\phi_1$ & $U_\\phi$";
     if (ua.Showp) {
-        spec += "r|";
+        columns += "r|";
         heading += " & $p$";
         if (ua.IsUnsteady) {
-            spec += "r|";
+            columns += "r|";
             heading += " & $q$";
         }
     }
     std::string out;
-    append_tr4(out, "\\begin{tabular}{" + spec + "}");
+    append_tr4(out, "\\begin{tabular}{" + columns + "}");
     append_tr4(out, "  \\hline");
     append_tr4(out, heading + " \\\\");
     append_tr4(out, "  \\hline");

@@ -30,8 +30,8 @@ bool tex_table_is_open(const TexTable& table);
 // Writes the rows written so far to the file now; 0, or the error code of the write. 0 when no table is open.
 int tex_table_flush(const TexTable& table);
 
-// velkor: unless SuppressTables, creates table_<CaseName>.tex and writes its opening lines: the column
-// specification (item, phi0, phi1, U; h and t with all uncertainties; p and q with Showp) and the heading.
+// velkor: unless SuppressTables, creates table_<CaseName>.tex and writes its opening lines: the columns
+// of the tabular (item, phi0, phi1, U; h and t with all uncertainties; p and q with Showp) and the heading.
 // A failed open is reported ("Error opening output file <name>", "Error code = <code>") and leaves the
 // handle closed.
 void io_w_table_header(const ua_type& ua, TexTable& table);
