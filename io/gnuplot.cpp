@@ -1,6 +1,7 @@
 #include "io/gnuplot.h"
 
 #include "io/labels.h"
+#include "io/output_file.h"
 #include "io/tecplot.h"
 
 #include "io/io_text.h"
@@ -67,8 +68,7 @@ bool writes_no_script(int outformat) { return outformat == io_output_tec || outf
 void write_script(std::string_view text, bool append, bool known_format) {
     const int status = write_file(std::string(gnuplot_script_name), text, append);
     if (status != 0) {
-        out_free("Error opening output file ", gnuplot_script_name);
-        out_free("Error code =", status);
+        report_open_error(gnuplot_script_name, status);
         return;
     }
     if (!known_format) out_free("*** Unknown gnuplot output option ***");

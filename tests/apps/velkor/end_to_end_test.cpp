@@ -153,7 +153,8 @@ struct CaseRun {
     std::map<std::string, std::string> outputs;  // files the run added or changed
 };
 
-// Runs a case in a fresh directory; `edit` may change the input files first (e.g. the thread count).
+// Runs a case in a fresh directory; `replaced_inputs` (name → text) changes input files first (e.g. the
+// thread count).
 CaseRun run_case(const std::string& name, const std::string& tag,
                  const std::map<std::string, std::string>& replaced_inputs = {}) {
     const fs::path work = fs::temp_directory_path() / ("velkor_e2e_" + std::to_string(::getpid()) + "_" + name + tag);
