@@ -15,13 +15,13 @@ namespace velkor {
 namespace {
 
 // A fit kind outside the defined ones is a programming error of the caller: one free-format message
-// line on standard output, then a quiet stop of the whole process (exit status 0), which callers rely on.
+// line on standard output, then a stop of the whole process with the error status.
 [[noreturn, gnu::cold, gnu::noinline]] void stop_bad_kind(std::string_view routine, int ifit) {
     const std::string head = "Error in " + std::string(routine) + ": ifit value ";
     const std::string line = fmt_free(head, static_cast<std::int32_t>(ifit), " not implemented");
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    quiet_stop();
+    quiet_stop(StopStatus::error);
 }
 
 constexpr double tiny = 2.2250738585072014e-308;  // smallest positive normal double

@@ -7,13 +7,13 @@ namespace velkor {
 
 // Value of the steady fit of kind ifit at step size h:
 //   0: phi0 + alfa·h^p   1: phi0 + alfa·h   2: phi0 + alfa·h²   3: phi0 + alfa·h + p·h² (alfa, p = alfa_1, alfa_2)
-// Any other kind prints one message line and ends the process quietly (exit status 0).
+// Any other kind prints one message line and ends the process with the error status (1).
 double fit_std(int ifit, double phi0, double alfa, double p, double h);
 
 // Value of the space-and-time fit of kind ifit (0..15) with coefficients coef at grid step x and time
 // step t. Forms: A c1 + c2·x^c4 + c3·t^c5 (kinds 0,1,2,4,5,7..10); B c1 + c2·x + c4·x² + c3·t^c5 (3,11,12);
 // C c1 + c2·x^c4 + c3·t + c5·t² (6,13,14); D c1 + c2·x + c4·x² + c3·t + c5·t² (15).
-// Any other kind prints one message line and ends the process quietly (exit status 0).
+// Any other kind prints one message line and ends the process with the error status (1).
 double fit_unstd(int ifit, std::span<const double, 5> coef, double x, double t);
 
 // fit_unstd with the powers of its form given: xc4 = x^c4 (forms A and C) and tc5 = t^c5 (forms A and B),

@@ -4,6 +4,7 @@
 #include "io/io_text.h"
 #include "io/platform.h"
 #include "util/console.h"
+#include "util/quiet_stop.h"
 #include "util/text_trim.h"
 
 #include <cerrno>
@@ -22,14 +23,12 @@ namespace {
 // Exit status with which a shell reports a command it did not find; a child that exits with it counts as
 // not run.
 constexpr int not_found_status = 127;
-// Exit status of a run whose external command could not be run.
-constexpr int cannot_run_status = 124;
 
 [[noreturn]] void cannot_run(const ExternalCommand& command, std::string_view reason) {
     err_free("Error: cannot run the command " + command.text + " (" + std::string(reason) + ")");
-    // exit flushes and closes every C stream: the console and the open file channels keep what was written.
-    console_flush();
-    std::exit(cannot_run_status);
+    // The stop flushes and closes every C stream: the console and the open file channels keep what was
+    // written.
+    quiet_stop(StopStatus::cannot_run);
 }
 
 // The environment of the child: the process's own, with GDFONTPATH replaced when a font path is given.

@@ -85,7 +85,7 @@ void io_construct(ua_type& ua) {
         ua.coords.assign(nphi * extent(3 * static_cast<std::int64_t>(ua.nPoints)), 0.0);
     } else {
         out_free("Error in io_Construct: value of io_option_input", ua.io_option_input, " not implemented");
-        quiet_stop();
+        quiet_stop(StopStatus::error);
     }
     ua.h.assign(nphi, 0.0);
     ua.fieldfile.assign(nphi, std::string());

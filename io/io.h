@@ -136,7 +136,7 @@ void initialize(ua_type& ua, std::string_view version);
 // h, fieldfile (nphi); iref 0, nresults nphi, phi_exp 0, iconv 0, fitpars 0 (nc); phi, uloc, uloc_pct 0
 // (nphi × nc); steady: nphimin 3, fitpars nc × 3; unsteady: t 0 (nphi), nphimin 5, fitpars nc × 5; FIELD
 // input: coords (nphi × 3·nPoints, 0). Negative extents count as 0. The extents come from a reader that
-// has validated them. An input code other than 1 or 2 is a caller's fault: message and quiet stop.
+// has validated them. An input code other than 1 or 2 is a caller's fault: message and stop (status 1).
 void io_construct(ua_type& ua);
 
 // Frees every array; the scalars keep their values.

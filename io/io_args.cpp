@@ -60,7 +60,7 @@ bool scan_args(std::span<const std::string> args, std::string& inputfile, std::s
 void io_get_args(std::span<const std::string> args, std::string& inputfile, std::string& outputformat) {
     if (scan_args(args, inputfile, outputformat)) {
         out_text(velkor_usage_text());
-        quiet_stop();
+        quiet_stop(StopStatus::normal);
     }
 }
 

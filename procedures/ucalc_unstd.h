@@ -39,7 +39,7 @@ void ucalc_unstd_2023(const UnsteadyKernelSet& kernels, std::span<const double> 
 
 // Unweighted residual standard deviation of fit kind ifit with coef over the n points:
 // sqrt(sum (phi_i - fit_unstd(ifit, coef, x_i, t_i))^2 / (n - npar)), 0 when n - npar <= 0.
-// A kind outside 0 .. 15 prints one line on standard output and ends the process (exit status 0).
+// A kind outside 0 .. 15 prints one line on standard output and ends the process (exit status 1).
 double stdev_unstd(int ifit, int n, std::span<const double> x, std::span<const double> t,
                    std::span<const double> phi, std::span<const double, 5> coef);
 

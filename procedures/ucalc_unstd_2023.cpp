@@ -26,7 +26,7 @@ double stdev_unstd(int ifit, int n, std::span<const double> x, std::span<const d
         const std::string msg = fmt_free("Error in stdev_unstd: ifit value ", std::int32_t{ifit}, " not implemented");
         std::fputs(msg.c_str(), stdout);
         std::fputc('\n', stdout);
-        quiet_stop();
+        quiet_stop(StopStatus::error);
     }
     const int dof = n - unsteady_kind(ifit).npar;
     if (dof <= 0) return 0.0;

@@ -6,11 +6,12 @@
 
 namespace velkor {
 
-void quiet_stop() {
+void quiet_stop(StopStatus status) {
     std::cout.flush();
+    std::cerr.flush();
     std::clog.flush();
     std::fflush(nullptr);
-    std::exit(0);
+    std::exit(static_cast<int>(status));
 }
 
 }  // namespace velkor

@@ -1,12 +1,20 @@
-// The orderly end of a program run: every stop of the programs, also after an error message, ends here.
+// The orderly end of a program run: every stop of the programs ends here, with the exit status that says
+// how the run ended.
 //
-// Flushes standard output and every open C stream, then ends the process with exit status 0. Text written
-// through a C++ file stream must be flushed or closed by its owner before the stop: such streams are
-// not reachable from here.
+// Flushes standard output, standard error and every open C stream, then ends the process with the status.
+// Text written through a C++ file stream must be flushed or closed by its owner before the stop: such
+// streams are not reachable from here.
 #pragma once
 
 namespace velkor {
 
-[[noreturn]] void quiet_stop();
+// Exit statuses of both programs, so that scripts and batch jobs can tell a failed run from a good one.
+enum class StopStatus : int {
+    normal = 0,        // the normal end, and the help text
+    error = 1,         // a stop after an error message (bad input of any kind, an internal guard)
+    cannot_run = 124,  // an external program (gnuplot, epstopdf) cannot be started
+};
+
+[[noreturn]] void quiet_stop(StopStatus status);
 
 }  // namespace velkor

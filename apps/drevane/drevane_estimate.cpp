@@ -139,7 +139,7 @@ RunStatus drevane_start_line(DrevaneRun& run) {
     if (first == run.IT.end() || first + 1 == run.IT.end()) {
         out_fmt(not_found, "ERROR: starting iteration number ", run.itbegin, " not found");
         out_fmt(int_line, "       largest iteration number in file: ", *std::max_element(run.IT.begin(), run.IT.end()));
-        return RunStatus::stop;
+        return RunStatus::error;
     }
     run.nskip = static_cast<int>(first - run.IT.begin());
     out_fmt(int_line, "nskip     = ", run.nskip);

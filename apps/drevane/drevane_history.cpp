@@ -209,7 +209,7 @@ RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in,
     const std::string arg1 = argument(args, 1);
     if (!blank(arg1) && drevane_help_word(arg1)) {
         out_text(drevane_usage_text());
-        return RunStatus::stop;
+        return RunStatus::done;
     }
     // The file name is taken whole: an answer is not cut to a line length, so a long name is never
     // silently turned into another one.
@@ -227,7 +227,7 @@ RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in,
         const std::string with_extension = name + ".dat";
         if (!io_fileexists(with_extension)) {
             out_line("Error: datafile " + name + " does not exist");
-            return RunStatus::stop;
+            return RunStatus::error;
         }
         name = with_extension;
     }
@@ -269,7 +269,7 @@ RunStatus drevane_read_history(DrevaneRun& run, std::string& error) {
     int unit = -1;
     if (channel_open_new(name, ChannelMode::read, unit) != 0) {
         out_free("ERROR: Cannot open data file " + name);
-        return RunStatus::stop;
+        return RunStatus::error;
     }
     const ChannelGuard guard{unit};
 
@@ -277,7 +277,7 @@ RunStatus drevane_read_history(DrevaneRun& run, std::string& error) {
     const std::string first = first_data_line(unit, status);
     if (status != 0) {
         out_free("ERROR: Cannot read from data file " + name);
-        return RunStatus::stop;
+        return RunStatus::error;
     }
     run.nvar = countwords(first) - 1;
     out_fmt(int_echo, "nvar      = ", run.nvar);
@@ -314,7 +314,7 @@ RunStatus drevane_read_history(DrevaneRun& run, std::string& error) {
         if (status < 0) break;
         if (status > 0) {
             out_free("ERROR: reading " + name);
-            return RunStatus::stop;
+            return RunStatus::error;
         }
         ++run.niter;
     }
@@ -332,7 +332,7 @@ RunStatus drevane_read_history(DrevaneRun& run, std::string& error) {
         if (i > 0) line = readfileline(unit, status);
         if (status != 0) {
             out_free("ERROR: reading " + name);
-            return RunStatus::stop;
+            return RunStatus::error;
         }
         const RunStatus read = read_data_line(run, i, line, error);
         if (read != RunStatus::go_on) return read;

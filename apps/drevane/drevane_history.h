@@ -25,7 +25,8 @@ namespace velkor {
 
 enum class RunStatus {
     go_on,        // the run continues
-    stop,         // the message is written on standard output: quiet stop (exit status 0)
+    done,         // the usage text is written: the run ends (exit status 0)
+    error,        // an error message is written on standard output: the run ends (exit status 1)
     input_error,  // an answer or a data line is not a number: one line on standard error, exit status 1
 };
 
@@ -58,7 +59,7 @@ bool drevane_help_word(std::string_view argument);
 
 // The three arguments (data file, it_0, tolerance; the program name not included), each asked for on `in`
 // when missing or blank, the ".dat" fallback for the data file, and the echo lines. A help word: the usage
-// text and stop. A data file that does not exist: its message and stop. An answer at the it_0 prompt that
+// text and done. A data file that does not exist: its message and error. An answer at the it_0 prompt that
 // is not an integer, or `in` ending at a prompt: input_error with the message in `error`.
 // it_0 and the tolerance given as arguments are converted by str_strtoint / str_strtodouble: a text that
 // is not a number counts as 0.
@@ -67,7 +68,7 @@ RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in,
 
 // Reads the history file run.datafile: the number of variables, the labels, the number of data lines, the
 // iteration numbers and values, with the echo lines nvar, varnames, niter. A file that cannot be opened or
-// read, or that holds no data line: its message and stop. A data line with a word that is not a number, a
+// read, or that holds no data line: its message and error. A data line with a word that is not a number, a
 // "/" or an empty item, or fewer than 1 + nvar numbers: input_error with the message in `error`.
 RunStatus drevane_read_history(DrevaneRun& run, std::string& error);
 

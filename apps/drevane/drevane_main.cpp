@@ -8,23 +8,18 @@
 #include "util/quiet_stop.h"
 #include "util/version.h"
 
-#include <cstdlib>
-
 namespace velkor {
 namespace {
 
-// Exit status of a run ended by an answer or a data line that is not a number.
-constexpr int input_error_status = 1;
-
-// Ends the run when a step says so.
+// Ends the run when a step says so: after the usage text with status 0, after an error message with 1.
 void end_if(RunStatus status, const std::string& error) {
     switch (status) {
         case RunStatus::go_on: return;
-        case RunStatus::stop: quiet_stop();
+        case RunStatus::done: quiet_stop(StopStatus::normal);
+        case RunStatus::error: quiet_stop(StopStatus::error);
         case RunStatus::input_error:
             err_line(error);
-            console_flush();
-            std::exit(input_error_status);
+            quiet_stop(StopStatus::error);
     }
 }
 

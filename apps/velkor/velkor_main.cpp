@@ -57,11 +57,11 @@ void read_input_file(Run& run) {
     line("Reading input file: " + std::string(trim_right(run.INPUTFNAME)));
     if (str_upcase(io_getfileextension(run.INPUTFNAME)) != "INI") {
         line("Error: input file needs to be in INI format");
-        quiet_stop();
+        quiet_stop(StopStatus::error);
     }
     int ierr = 0;
     readiniinput(run.ua, run.INPUTFNAME, ierr);
-    if (ierr != 0) quiet_stop();
+    if (ierr != 0) quiet_stop(StopStatus::error);
 }
 
 // The data file, or the same name with ".dat" when only that one exists.
@@ -73,10 +73,10 @@ void find_data_file(Run& run) {
             ua.DatafileName = with_extension;
         } else {
             line("Error: datafile " + std::string(trim_right(ua.DatafileName)) + " does not exist");
-            quiet_stop();
+            quiet_stop(StopStatus::error);
         }
     }
-    if (trim_right(ua.DatafileName).empty()) quiet_stop();
+    if (trim_right(ua.DatafileName).empty()) quiet_stop(StopStatus::error);
 }
 
 void read_data_file(Run& run) {
@@ -85,7 +85,7 @@ void read_data_file(Run& run) {
     if (!ua.SuppressTables) line("Exporting TeX tables...");
     line("Reading data file: " + std::string(trim_right(ua.DatafileName)));
     readdata(ua);
-    if (!ua.dataok) quiet_stop();
+    if (!ua.dataok) quiet_stop(StopStatus::error);
     // The command-line format comes after the INI reader's format rules, which therefore do not apply to it.
     if (!trim_right(run.OPTCMDLINE).empty()) set(ua, {.outputformat = run.OPTCMDLINE});
     omp_set_num_threads(ua.OMPthreads);
@@ -252,9 +252,11 @@ void velkor_main(std::span<const std::string> args) {
     } else {
         run_steady(run);
     }
+    // An unknown procedure version was reported by the loop: no outputs, and the run failed.
+    const StopStatus status = run.flags.procerror ? StopStatus::error : StopStatus::normal;
     if (!run.flags.procerror) final_outputs(run);
     io_destruct(run.ua);
-    quiet_stop();
+    quiet_stop(status);
 }
 
 }  // namespace velkor

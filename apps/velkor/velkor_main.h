@@ -9,8 +9,9 @@
 
 namespace velkor {
 
-// Runs velkor with the command-line arguments (without the program name). Every end is the quiet stop
-// (exit status 0); an external program that cannot be started ends the process with status 124.
+// Runs velkor with the command-line arguments (without the program name). Every end is the quiet stop:
+// exit status 0 at the normal end and after the help text, 1 after an error message; an external program
+// that cannot be started ends the process with status 124.
 [[noreturn]] void velkor_main(std::span<const std::string> args);
 
 }  // namespace velkor

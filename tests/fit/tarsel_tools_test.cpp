@@ -68,16 +68,16 @@ TEST(FitUnstd, FormDGroupingIsFixed) {
 
 // The guard prints its line on standard output; the child sends standard output to standard error for the
 // matcher. The line must be the last output, followed by nothing.
-TEST(FitFormsDeathTest, KindOutOfRangeStopsQuietly) {
+TEST(FitFormsDeathTest, KindOutOfRangeStopsWithTheErrorStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::array<double, 5> c{1, 1, 1, 1, 1};
-    EXPECT_EXIT((dup2(2, 1), fit_std(4, 1, 1, 1, 1)), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT((dup2(2, 1), fit_std(4, 1, 1, 1, 1)), ::testing::ExitedWithCode(1),
                 "(^|\n) Error in fit_std: ifit value            4  not implemented\n$");
-    EXPECT_EXIT((dup2(2, 1), fit_std(-1, 1, 1, 1, 1)), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT((dup2(2, 1), fit_std(-1, 1, 1, 1, 1)), ::testing::ExitedWithCode(1),
                 "(^|\n) Error in fit_std: ifit value           -1  not implemented\n$");
-    EXPECT_EXIT((dup2(2, 1), fit_unstd(16, c, 1, 1)), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT((dup2(2, 1), fit_unstd(16, c, 1, 1)), ::testing::ExitedWithCode(1),
                 "(^|\n) Error in fit_unstd: ifit value           16  not implemented\n$");
-    EXPECT_EXIT((dup2(2, 1), fit_unstd(-1, c, 1, 1)), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT((dup2(2, 1), fit_unstd(-1, c, 1, 1)), ::testing::ExitedWithCode(1),
                 "(^|\n) Error in fit_unstd: ifit value           -1  not implemented\n$");
 }
 

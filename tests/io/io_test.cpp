@@ -177,7 +177,7 @@ TEST(RunObject, InitializeEmptiesTheObjectAndKeepsPlotSettings) {
 namespace velkor {
 namespace {
 
-TEST(RunObjectDeathTest, ConstructWithAnUnknownInputCodeStopsQuietly) {
+TEST(RunObjectDeathTest, ConstructWithAnUnknownInputCodeStopsWithTheErrorStatus) {
     EXPECT_EXIT(
         {
             ua_type ua;
@@ -185,7 +185,7 @@ TEST(RunObjectDeathTest, ConstructWithAnUnknownInputCodeStopsQuietly) {
             ua.io_option_input = 3;
             io_construct(ua);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -567,8 +567,8 @@ TEST(ModuleExports, EachSteadySetRunsItsOwnLimits) {
     }
 }
 
-// A fit kind outside the defined ones ends the host process quietly (exit status 0) after its message.
-TEST(ModuleExportsDeathTest, BadFitKindEndsTheHostQuietly) {
+// A fit kind outside the defined ones ends the host process with the error status (1) after its message.
+TEST(ModuleExportsDeathTest, BadFitKindEndsTheHostWithTheErrorStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     using FitStdExport = double (*)(const int*, const double*, const double*, const double*, const double*);
     using FitUnstdExport = double (*)(const int*, const double*, const double*, const double*);
@@ -579,10 +579,10 @@ TEST(ModuleExportsDeathTest, BadFitKindEndsTheHostQuietly) {
     const double v = 1.0;
     const std::array<double, 5> coef = {1, 1, 1, 1, 1};
     for (int ifit : {-1, 4}) {
-        EXPECT_EXIT(fit_std_fn(&ifit, &v, &v, &v, &v), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(fit_std_fn(&ifit, &v, &v, &v, &v), ::testing::ExitedWithCode(1), "");
     }
     for (int ifit : {-1, 16}) {
-        EXPECT_EXIT(fit_unstd_fn(&ifit, coef.data(), &v, &v), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(fit_unstd_fn(&ifit, coef.data(), &v, &v), ::testing::ExitedWithCode(1), "");
     }
 }
 

@@ -431,7 +431,7 @@ TEST(ProcedureExports, StandardDeviationsMatchTheInternalOnes) {
     }
 }
 
-TEST(ProcedureExportsDeathTest, StdevUnstdWithABadKindEndsTheHostQuietly) {
+TEST(ProcedureExportsDeathTest, StdevUnstdWithABadKindEndsTheHostWithTheErrorStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     using StdevUnstdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
                                         const double*);
@@ -441,7 +441,7 @@ TEST(ProcedureExportsDeathTest, StdevUnstdWithABadKindEndsTheHostQuietly) {
     const int n = static_cast<int>(u.phi.size());
     const std::array<double, 5> coef = {1, 1, 1, 1, 1};
     for (int ifit : {-1, 16}) {
-        EXPECT_EXIT(fn(&ifit, &n, u.x.data(), u.t.data(), u.phi.data(), coef.data()), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(fn(&ifit, &n, u.x.data(), u.t.data(), u.phi.data(), coef.data()), ::testing::ExitedWithCode(1),
                     "");
     }
 }

@@ -346,7 +346,7 @@ TEST(StdevUnstd, UnweightedDeviationOverTheFreeDegrees) {
     EXPECT_EQ(stdev_unstd(0, 4, x, t, phi, c), 0.0);
 }
 
-TEST(StdevUnstdDeathTest, KindOutsideRangeStopsQuietly) {
+TEST(StdevUnstdDeathTest, KindOutsideRangeStopsWithTheErrorStatus) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     const std::vector<double> v(6, 1.0);
     const Coef c{};
@@ -359,7 +359,7 @@ TEST(StdevUnstdDeathTest, KindOutsideRangeStopsQuietly) {
                 if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
                 stdev_unstd(kind, 6, v, v, v, c);
             },
-            ::testing::ExitedWithCode(0), "");
+            ::testing::ExitedWithCode(1), "");
         const std::string want = kind == 16
             ? " Error in stdev_unstd: ifit value           16  not implemented\n"
             : " Error in stdev_unstd: ifit value           -1  not implemented\n";

@@ -19,27 +19,38 @@ std::string slurp(const std::filesystem::path& p) {
     return ss.str();
 }
 
-// The stop ends with status 0 and loses nothing that was written to standard output (through C++ and
-// C streams alike) or to another open C stream.
-TEST(QuietStop, FlushesOutputAndExitsWithZero) {
+// The stop ends with the status it is given and loses nothing that was written to standard output
+// (through C++ and C streams alike), to standard error or to another open C stream.
+TEST(QuietStop, FlushesOutputAndExitsWithItsStatus) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("velkor_quiet_stop_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir);
     const auto screen = dir / "screen.txt";
+    const auto errors = dir / "errors.txt";
     const auto file = dir / "file.txt";
-    EXPECT_EXIT(
-        {
-            if (std::freopen(screen.c_str(), "w", stdout) == nullptr) std::abort();
-            std::FILE* f = std::fopen(file.c_str(), "w");
-            if (f == nullptr) std::abort();
-            std::fputs("unflushed file line\n", f);
-            std::cout << "through cout\n";
-            std::fputs("through stdout\n", stdout);
-            quiet_stop();
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(slurp(screen), "through cout\nthrough stdout\n");
-    EXPECT_EQ(slurp(file), "unflushed file line\n");
+    struct Case {
+        StopStatus status;
+        int code;
+    };
+    for (const Case c : {Case{StopStatus::normal, 0}, Case{StopStatus::error, 1}, Case{StopStatus::cannot_run, 124}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EXIT(
+            {
+                if (std::freopen(screen.c_str(), "w", stdout) == nullptr) std::abort();
+                if (std::freopen(errors.c_str(), "w", stderr) == nullptr) std::abort();
+                std::FILE* f = std::fopen(file.c_str(), "w");
+                if (f == nullptr) std::abort();
+                std::fputs("unflushed file line\n", f);
+                std::cout << "through cout\n";
+                std::fputs("through stdout\n", stdout);
+                std::cerr << "through cerr\n";
+                quiet_stop(c.status);
+            },
+            ::testing::ExitedWithCode(c.code), "");
+        EXPECT_EQ(slurp(screen), "through cout\nthrough stdout\n");
+        EXPECT_EQ(slurp(errors), "through cerr\n");
+        EXPECT_EQ(slurp(file), "unflushed file line\n");
+    }
     std::filesystem::remove_all(dir);
 }
 

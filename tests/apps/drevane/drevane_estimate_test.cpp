@@ -152,15 +152,15 @@ TEST(DrevaneEstimate, StartLine) {
         {{10, 20, 30, 40}, 20, RunStatus::go_on, 1, "nskip     = 1\n"},
         {{10, 20, 30, 40}, 21, RunStatus::go_on, 2, "nskip     = 2\n"},
         // The last line is there, but a window cannot start on it.
-        {{10, 20, 30, 40}, 40, RunStatus::stop, 0,
+        {{10, 20, 30, 40}, 40, RunStatus::error, 0,
          "\nERROR: starting iteration number 40 not found\n       largest iteration number in file: 40\n"},
-        {{10, 20, 30, 40}, 41, RunStatus::stop, 0,
+        {{10, 20, 30, 40}, 41, RunStatus::error, 0,
          "\nERROR: starting iteration number 41 not found\n       largest iteration number in file: 40\n"},
         // The first line that reaches it_0 counts, also in a restarted history.
         {{10, 50, 20, 30}, 40, RunStatus::go_on, 1, "nskip     = 1\n"},
-        {{10, 50, 20, 30}, 51, RunStatus::stop, 0,
+        {{10, 50, 20, 30}, 51, RunStatus::error, 0,
          "\nERROR: starting iteration number 51 not found\n       largest iteration number in file: 50\n"},
-        {{7}, 0, RunStatus::stop, 0,
+        {{7}, 0, RunStatus::error, 0,
          "\nERROR: starting iteration number 0 not found\n       largest iteration number in file: 7\n"},
     };
     for (const Case& c : cases) {

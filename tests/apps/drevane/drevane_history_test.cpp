@@ -68,7 +68,7 @@ TEST(DrevaneArguments, HelpWordsPrintTheUsageAndStop) {
     // The help word is looked at before the data file: none needs to exist, nothing is read.
     const WorkDir dir;
     const Outcome o = arguments({"/?", "5", "auto"}, "never read\n");
-    EXPECT_EQ(o.status, RunStatus::stop);
+    EXPECT_EQ(o.status, RunStatus::done);
     EXPECT_EQ(o.out, usage);
 }
 
@@ -134,7 +134,7 @@ TEST(DrevaneArguments, PromptsForMissingArguments) {
     EXPECT_EQ(blank_args.out.substr(0, prompts.size()), prompts);
 
     const Outcome missing = arguments({}, "nothere\n5\nauto\n");
-    EXPECT_EQ(missing.status, RunStatus::stop);
+    EXPECT_EQ(missing.status, RunStatus::error);
     EXPECT_EQ(missing.out, "Enter data file name\nError: datafile nothere does not exist\n");
     const Outcome missing_arg = arguments({"nothere  ", "5", "auto"}, "");
     EXPECT_EQ(missing_arg.out, "Error: datafile nothere does not exist\n");
@@ -314,7 +314,7 @@ TEST(DrevaneHistory, FilesWithoutData) {
     };
     for (const Case& c : cases) {
         const Outcome o = history("h.dat", c.text);
-        EXPECT_EQ(o.status, RunStatus::stop) << c.text;
+        EXPECT_EQ(o.status, RunStatus::error) << c.text;
         EXPECT_EQ(o.out, " ERROR: Cannot read from data file h.dat\n") << c.text;
     }
 
@@ -323,7 +323,7 @@ TEST(DrevaneHistory, FilesWithoutData) {
     Outcome o = arguments({"folder", "1", "auto"}, "");
     ASSERT_EQ(o.status, RunStatus::go_on);
     o.out = capture_stdout([&] { o.status = drevane_read_history(o.run, o.error); });
-    EXPECT_EQ(o.status, RunStatus::stop);
+    EXPECT_EQ(o.status, RunStatus::error);
     EXPECT_EQ(o.out, " ERROR: Cannot open data file folder\n");
 }
 

@@ -177,8 +177,9 @@ TEST_F(DrevaneProgram, AnswersAtThePrompts) {
     EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
 }
 
-// Ends before any output file: a missing file, a start past the history, an answer or a data line that is
-// not a number (exit status 1, one line on standard error, nothing more on standard output).
+// Ends before any output file, each with exit status 1: a missing file or a start past the history (the
+// message on standard output), an answer or a data line that is not a number (one line on standard error,
+// nothing more on standard output).
 TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
     copy_data("history.dat");
     copy_data("bad_line.dat");
@@ -194,10 +195,10 @@ TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {"missing file", {"nothere", "5", "auto"}, "", 0, "Error: datafile nothere does not exist\n", ""},
-        {"missing file answered", {}, "nothere\n5\nauto\n", 0,
+        {"missing file", {"nothere", "5", "auto"}, "", 1, "Error: datafile nothere does not exist\n", ""},
+        {"missing file answered", {}, "nothere\n5\nauto\n", 1,
          "Enter data file name\nError: datafile nothere does not exist\n", ""},
-        {"start not found", {"history.dat", "5", "auto"}, "", 0,
+        {"start not found", {"history.dat", "5", "auto"}, "", 1,
          history_echo + "\nERROR: starting iteration number 5 not found\n"
                         "       largest iteration number in file: 5\n",
          ""},

@@ -331,8 +331,8 @@ struct BadInput {
 const std::string good_ini = "[Velkor]\nCaseName = bad\nDatafileName = data.dat\nOutputFormat = PNG\nOMPthreads = 1\n";
 const std::string good_data = "x a\n0 3\n1000 1.0\n8000 1.1\n64000 1.3\n";
 
-// Bad input of every kind ends with its message, exit status 0 and no output file at all.
-TEST(VelkorBadInput, MessageStatusZeroAndNoOutput) {
+// Bad input of every kind ends with its message, exit status 1 and no output file at all.
+TEST(VelkorBadInput, MessageStatusOneAndNoOutput) {
     const std::vector<BadInput> cases = {
         {"missing INI file", {"nothere.ini"}, {}, " Error opening input file nothere.ini"},
         {"not an INI name", {"study.txt"}, {{"study.txt", good_ini}, {"data.dat", good_data}},
@@ -380,7 +380,7 @@ TEST(VelkorBadInput, MessageStatusZeroAndNoOutput) {
         for (const auto& [file, text] : c.files) write_text(run_dir / file, text);
         const std::map<std::string, std::string> before = files_below(run_dir);
         const RunResult r = run_velkor(run_dir, c.args, work / "bin", false);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_NE(("\n" + r.out).find("\n" + c.message + "\n"), std::string::npos) << r.out;
         EXPECT_EQ(files_below(run_dir), before);
         EXPECT_EQ(r.err, "");
