@@ -54,6 +54,13 @@ void io_w_screen(const ua_type& ua, int ivar) {
     }
     line(itgrd_line, ua.nresults[v]);
     line(iconv_line, ua.iconv[v]);
+    if (ua.iconv[v] < 0) {
+        line(phiref_line, at(ua.phi, nphi, iref, ivar));
+        out += no_fit_line;
+        out += "\n\n";
+        out_text(out);
+        return;
+    }
     line(phi0_line, fitpar(ua, ivar, 0));
     line(phiref_line, at(ua.phi, nphi, iref, ivar));
     if (!ua.IsUnsteady) {

@@ -2,11 +2,18 @@
 // uncertainty of the reported solution (or of every fitted solution from it on).
 #pragma once
 
+#include <string_view>
+
 namespace velkor {
 
 struct ua_type;
 
-// Prints the block of variable ivar on standard output as one unit, ending with an empty line.
+// The line that stands for the fit and the uncertainties of a variable whose procedure found no acceptable
+// fit (a negative status): it has no estimate, and no row may read as a 0 % uncertainty.
+inline constexpr std::string_view no_fit_line = " No acceptable fit: no uncertainty estimate";
+
+// Prints the block of variable ivar on standard output as one unit, ending with an empty line. A variable
+// with a negative status shows its solutions, counts and reported solution, then no_fit_line.
 void io_w_screen(const ua_type& ua, int ivar);
 
 }  // namespace velkor

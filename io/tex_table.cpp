@@ -13,6 +13,9 @@
 namespace velkor {
 namespace {
 
+// A cell without a value: the en dash of a variable that has no estimate.
+constexpr std::string_view missing_cell = "--";
+
 // The marker of a two-term fit, referring to the footnote of the closing lines.
 constexpr std::string_view two_term_marker = "^{*~1, 2}";
 
@@ -119,10 +122,20 @@ void io_w_table(const ua_type& ua, TexTable& table, int ivar) {
     const std::size_t v = static_cast<std::size_t>(ivar);
     const int nphi = ua.nphi;
     const int code = ua.iconv[v];
-    const std::string phi0_cell = nicetex(fitpar(ua, ivar, 0));
+    // No acceptable fit (a negative status): the extrapolated value, the uncertainties and the orders are
+    // shown as missing, never as numbers a reader would take for a perfect result.
+    const bool no_fit = code < 0;
+    const std::string phi0_cell = no_fit ? std::string(missing_cell) : nicetex(fitpar(ua, ivar, 0));
 
     std::string order_cell;
-    if (ua.Showp) {
+    if (ua.Showp && no_fit) {
+        order_cell = " & ";
+        order_cell += missing_cell;
+        if (ua.IsUnsteady) {
+            order_cell += " & ";
+            order_cell += missing_cell;
+        }
+    } else if (ua.Showp) {
         order_cell = " & $";
         if (!ua.IsUnsteady) {
             // Remainder with the sign of the code: a negative code never names the two-term kind.
@@ -163,9 +176,13 @@ void io_w_table(const ua_type& ua, TexTable& table, int ivar) {
     std::string step_cell;
     for (int w = first; w <= last; ++w) {
         uncertainty_cell.clear();
-        uncertainty_cell.push_back('$');
-        append_cell_number(uncertainty_cell, f20_1, at(ua.uloc_pct, nphi, w, ivar));
-        uncertainty_cell += "\\%$";
+        if (no_fit) {
+            uncertainty_cell += missing_cell;
+        } else {
+            uncertainty_cell.push_back('$');
+            append_cell_number(uncertainty_cell, f20_1, at(ua.uloc_pct, nphi, w, ivar));
+            uncertainty_cell += "\\%$";
+        }
         const std::string phi_cell = nicetex(at(ua.phi, nphi, w, ivar));
         if (ua.ShowAllUncertainties) {
             step_cell.clear();

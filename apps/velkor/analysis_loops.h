@@ -34,14 +34,15 @@ struct LoopFlags {
 int progress_interval(int nvar);
 
 // The steady loop over every variable (guided schedule on the threads set before): a variable with
-// nresults 0 is skipped; a negative status is reported and nothing is stored; otherwise iconv, fitpars
+// nresults 0 is skipped; a negative status is reported and only stored in iconv; otherwise iconv, fitpars
 // (phi0, alfa, p) and, through set, uloc and uloc_pct. `procedure` nullptr: the unknown-version message
 // (once, by variable 1) and procerror. Procedures report to their file only with screenout on a single
 // thread.
 void steady_loop(ua_type& ua, SteadyProcedure procedure, int nprogress, bool screenout, LoopFlags& flags);
 
 // The unsteady loop: every variable is analysed and stored, also with a negative status (−1 is reported
-// with a warning line). Procedures report only when singlethread.
+// with a warning line, −2 with one naming the variable without an acceptable fit). Procedures report only
+// when singlethread.
 void unsteady_loop(ua_type& ua, UnsteadyProcedure procedure, int nprogress, bool singlethread, LoopFlags& flags);
 
 }  // namespace velkor

@@ -165,7 +165,14 @@ void unsteady_block(Run& run, int ivar) {
     std::string text = fmt_str(title, "For VAR-" + std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)])) + " fit! ");
     text += '\n';
     const int status = ua.iconv[static_cast<std::size_t>(ivar)];
-    if (status >= 0 && status <= 15) {
+    if (status < 0) {
+        // No acceptable fit: no orders and no uncertainty rows, which would read as a 0 % uncertainty.
+        text += no_fit_line;
+        text += '\n';
+        out_text(text);
+        return;
+    }
+    if (status <= 15) {
         text += fmt_free(messages[status]);
         text += '\n';
         const double p = fitpar(ua, ivar, 3);

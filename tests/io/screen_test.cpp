@@ -83,6 +83,25 @@ TEST(ScreenReport, TwoTermFitWithAllUncertainties) {
                        "\n");
 }
 
+// No acceptable fit (a negative status): the solutions, the counts and the reported solution, then one line
+// instead of the fitted form, its parameters and the uncertainty rows, also with all uncertainties.
+TEST(ScreenReport, NoAcceptableFit) {
+    for (const int status : {-2, -1}) {
+        ua_type ua = two_variables();
+        ua.iref[1] = 1;
+        ua.iconv[1] = status;
+        ua.ShowAllUncertainties = true;
+        const std::string out = capture_stdout([&] { io_w_screen(ua, 1); });
+        EXPECT_EQ(out, head +
+                           "itgrd    = 3\n"
+                           "iconv    = " + std::to_string(status) + "\n"
+                           "phiref   =   5.2000E-01\n"
+                           " No acceptable fit: no uncertainty estimate\n"
+                           "\n")
+            << status;
+    }
+}
+
 struct TailCase {
     std::string what;
     int iref;

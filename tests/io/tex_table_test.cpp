@@ -103,7 +103,7 @@ TEST(TexTable, OrderCells) {
     const std::vector<OrderCase> steady = {
         {3, " & $^{*~1, 2}$ \\\\"},
         {13, " & $^{*~1, 2}$ \\\\"},
-        {-3, " & $1.50$ \\\\"},  // the remainder of a negative code is negative: never the two-term kind
+        {-3, " & -- \\\\"},  // a negative code: no acceptable fit, never the two-term kind
         {2, " & $1.50$ \\\\"},
     };
     for (const OrderCase& c : steady) {
@@ -124,7 +124,7 @@ TEST(TexTable, OrderCells) {
         {13, " & $1.50$ & $^{*~1, 2}$ \\\\"},
         {14, " & $1.50$ & $^{*~1, 2}$ \\\\"},
         {15, " & $^{*~1, 2}$ & $^{*~1, 2}$ \\\\"},
-        {-2, " & $1.50$ & $0.75$ \\\\"},
+        {-2, " & -- & -- \\\\"},
     };
     for (const OrderCase& c : unsteady) {
         ua_type ua = run_object(true, 1, 1);
@@ -146,6 +146,7 @@ struct RowsCase {
     int iref;
     int nresults;
     std::string text;
+    int iconv = 0;
 };
 
 TEST(TexTable, ColumnsAndRowsShown) {
@@ -174,6 +175,26 @@ TEST(TexTable, ColumnsAndRowsShown) {
          "      \\ensuremath{x} & $0.00 \\times 10^{+0}$ & $2.00 \\times 10^{+0}$ & $20.0\\%$ \\\\\n"
          "      \\hline\n"
          "    \\end{tabular}\n"},
+        // No acceptable fit: the solutions and step sizes stay, phi0, uncertainties and orders are missing.
+        {"steady without a fit, all uncertainties and orders", false, true, true, 1, 3,
+         "    \\begin{tabular}{|l|r|r|r|r|r|}\n"
+         "      \\hline\n"
+         "      Item & $h_i$ & $\\phi_0$ & $\\phi_1$ & $U_\\phi$ & $p$ \\\\\n"
+         "      \\hline\n"
+         "      \\ensuremath{x} & $2.00$ & -- & $2.00 \\times 10^{+0}$ & -- & -- \\\\\n"
+         "      \\ensuremath{x} & $3.00$ & -- & $3.00 \\times 10^{+0}$ & -- & -- \\\\\n"
+         "      \\hline\n"
+         "    \\end{tabular}\n",
+         -2},
+        {"unsteady without a fit or orders", true, false, false, 1, 3,
+         "    \\begin{tabular}{|l|r|r|r|}\n"
+         "      \\hline\n"
+         "      Item & $\\phi_0$ & $\\phi_1$ & $U_\\phi$ \\\\\n"
+         "      \\hline\n"
+         "      \\ensuremath{x} & -- & $2.00 \\times 10^{+0}$ & -- \\\\\n"
+         "      \\hline\n"
+         "    \\end{tabular}\n",
+         -2},
     };
     for (const RowsCase& c : cases) {
         WorkDir dir;
@@ -183,6 +204,7 @@ TEST(TexTable, ColumnsAndRowsShown) {
         ua.ShowAllUncertainties = c.show_all;
         ua.iref[0] = c.iref;
         ua.nresults[0] = c.nresults;
+        ua.iconv[0] = c.iconv;
         for (int k = 0; k < 3; ++k) {
             ua.h[k] = k + 1.0;
             at(ua.phi, 3, k, 0) = k + 1.0;

@@ -88,7 +88,7 @@ TEST(ProgressInterval, RoundsHalvesUpAndClamps) {
 }
 
 // One thread, fewer than 100 variables: no progress lines, reports on; skipped and failed variables keep
-// their zeros; the two-term kind sets twoterm.
+// their zeros, a failed one its negative status; the two-term kind sets twoterm.
 TEST(SteadyLoop, StoresResultsSkipsAndReportsFailures) {
     omp_set_num_threads(1);
     ua_type ua = study(false, {1.0, -2.0, 3.0, 5.0}, 3, 1);
@@ -100,7 +100,7 @@ TEST(SteadyLoop, StoresResultsSkipsAndReportsFailures) {
     EXPECT_EQ(report_flags, (std::vector<bool>{true, true, true}));
     EXPECT_TRUE(flags.twoterm);
     EXPECT_FALSE(flags.procerror);
-    EXPECT_EQ(ua.iconv, (std::vector<int>{0, 0, 3, 0}));
+    EXPECT_EQ(ua.iconv, (std::vector<int>{0, -2, 3, 0}));
     EXPECT_EQ(fitpar(ua, 0, 0), 1.0);
     EXPECT_EQ(fitpar(ua, 0, 1), 10.0);
     EXPECT_EQ(fitpar(ua, 0, 2), 103.0);
@@ -172,14 +172,15 @@ TEST(SteadyLoop, ThreadsGiveTheSameResultsAndOneThreadLine) {
     EXPECT_EQ(flags1.twoterm.load(), flags4.twoterm.load());
 }
 
-// Unsteady: every status is stored; −1 warns with its own variable number; a −2 variable gets the cleared
-// buffer (0), never the previous variable's uncertainties.
+// Unsteady: every status is stored; −1 and −2 warn with their own variable numbers; a −2 variable gets the
+// cleared buffer (0), never the previous variable's uncertainties.
 TEST(UnsteadyLoop, StoresEveryStatusWithClearedBuffers) {
     omp_set_num_threads(1);
     ua_type ua = study(true, {4.0, -1.0, -2.0, 7.0}, 5, 1);
     LoopFlags flags;
     const std::string out = capture_stdout([&] { unsteady_loop(ua, fake_unsteady, 1, true, flags); });
-    EXPECT_EQ(out, " WARNING: Error in the determination of upsi! ivar=           2\n");
+    EXPECT_EQ(out, " WARNING: Error in the determination of upsi! ivar=           2\n"
+                   " WARNING: no acceptable fit for variable ivar=           3\n");
     EXPECT_EQ(ua.iconv, (std::vector<int>{4, -1, -2, 7}));
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(fitpar(ua, 0, c), 4.0 + c);
