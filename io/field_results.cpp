@@ -120,6 +120,11 @@ std::string uncertainty_file_text(const ua_type& ua, int i, const std::vector<do
 
 }  // namespace
 
+std::string fielddata_fit_file_name(const ua_type& ua, int v) {
+    return fixfilename("fit_data_" + std::string(trim_right(ua.CaseName)) + "_" +
+                       std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(v)])) + ".dat");
+}
+
 void io_w_fielddata_files(const ua_type& ua) {
     if (ua.io_option_input != io_input_field) return;
     static const FortranLayout i0 = fmt_parse("(I0)");
@@ -129,7 +134,8 @@ void io_w_fielddata_files(const ua_type& ua) {
     const std::string case_name(trim_right(ua.CaseName));
 
     // The quantity names as a Tecplot variables list and as free-format output of 20-character texts (one
-    // leading blank, no separator). Neither is cut, whatever the number of quantities.
+    // leading blank, no separator). A name longer than its column is written whole with one blank after
+    // it, so that names never run together. Neither header is cut, whatever the number of quantities.
     std::string tecplot_header = "\"CoordinateX\" \"CoordinateY\" \"CoordinateZ\"";
     std::string plain_header = " ";
     for (int v = 0; v < nv; ++v) {
@@ -137,15 +143,12 @@ void io_w_fielddata_files(const ua_type& ua) {
         tecplot_header += " \"";
         tecplot_header += name;
         tecplot_header += '"';
-        std::string padded(name.substr(0, std::min<std::size_t>(name.size(), 20)));
-        padded.resize(20, ' ');
-        plain_header += padded;
+        plain_header += name;
+        plain_header.append(name.size() < 20 ? 20 - name.size() : 1, ' ');
     }
 
     for (int v = 0; v < nv; ++v) {
-        const std::string name = fixfilename("fit_data_" + case_name + "_" +
-                                             std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(v)])) + ".dat");
-        if (write_output_file(name, fit_file_text(ua, v)) != 0) return;
+        if (write_output_file(fielddata_fit_file_name(ua, v), fit_file_text(ua, v)) != 0) return;
     }
 
     // (1P,3(E15.5E3),nE15.5E3) with n the number of quantities; the items of a row are reused for every point.

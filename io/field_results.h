@@ -5,9 +5,14 @@
 // are those of stored solution 0, the finest.
 #pragma once
 
+#include <string>
+
 namespace velkor {
 
 struct ua_type;
+
+// The fit file of quantity v (0 … nVariables−1): fit_data_<case>_<quantity>.dat, cleaned by fixfilename.
+std::string fielddata_fit_file_name(const ua_type& ua, int v);
 
 // Nothing unless the input is FIELD. Otherwise, per quantity v, fit_data_<case>_<quantity>.dat (the name
 // cleaned by fixfilename): x, y, z, phi0, the error constants and the orders of every point; then per

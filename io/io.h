@@ -78,7 +78,7 @@ struct ua_type {
     // Per variable (nc entries: nvar, or nPoints·nVariables for FIELD input).
     std::vector<int> iref;          // storage row (0-based) of the reported solution
     std::vector<int> nresults;      // solutions used in the fit; 0 leaves a steady variable out
-    std::vector<std::string> VARNAME;  // variable names, cut to 20 characters
+    std::vector<std::string> VARNAME;  // variable names, whole
     std::vector<double> phi_exp;    // value of the reference row (INTEGRAL), else 0
     std::vector<int> iconv;         // status of the analysis (the fit kind when >= 0)
     std::vector<double> fitpars;    // nfit() values per variable, contiguous per variable

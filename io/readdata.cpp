@@ -204,18 +204,11 @@ bool allocate(ua_type& ua, const std::string& name, std::size_t memory_limit) {
     return false;
 }
 
-// Line 1 of an INTEGRAL file: the names of the step-size columns, then of the variables, cut to 20
-// characters.
+// Line 1 of an INTEGRAL file: the names of the step-size columns, then of the variables, each whole (a
+// name cut short could give two variables the same output files).
 void store_names(ua_type& ua, std::string line) {
-    constexpr std::size_t name_length = 20;
-    for (std::string& n : ua.stepnames) {
-        const std::string word = extractfirstword(line);
-        n = word.substr(0, std::min(word.size(), name_length));
-    }
-    for (std::string& n : ua.VARNAME) {
-        const std::string word = extractfirstword(line);
-        n = word.substr(0, std::min(word.size(), name_length));
-    }
+    for (std::string& n : ua.stepnames) n = extractfirstword(line);
+    for (std::string& n : ua.VARNAME) n = extractfirstword(line);
 }
 
 // Line 2 of a steady INTEGRAL file: an integer that is ignored, then nresults of every variable, each 0

@@ -122,10 +122,9 @@ bool begins_with_number(std::string_view line) {
 enum class Layout { titled = 1, two_lines = 2 };
 
 // The variable names of the names text: its blank-separated words, each without a trailing "," and
-// without enclosing double quotes, cut to 20 characters. A word that opens a double quote must close it
-// (a quoted name cannot hold a blank). False for such a word.
+// without enclosing double quotes, each whole. A word that opens a double quote must close it (a quoted
+// name cannot hold a blank). False for such a word.
 bool split_names(std::string_view text, std::vector<std::string>& names) {
-    constexpr std::size_t name_length = 20;
     names.clear();
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -140,7 +139,7 @@ bool split_names(std::string_view text, std::vector<std::string>& names) {
             if (word.size() < 2 || word.back() != '"') return false;
             word = word.substr(1, word.size() - 2);
         }
-        names.emplace_back(word.substr(0, std::min(word.size(), name_length)));
+        names.emplace_back(word);
     }
     return true;
 }

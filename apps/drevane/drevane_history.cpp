@@ -17,13 +17,9 @@
 namespace velkor {
 namespace {
 
-constexpr std::size_t label_length = 20;
-
 bool blank(std::string_view s) { return trim_right(s).empty(); }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-std::string cut(std::string_view text, std::size_t n) { return std::string(trim_right(text.substr(0, std::min(n, text.size())))); }
 
 // Argument i (1-based); a position beyond the last argument gives an empty text.
 std::string argument(std::span<const std::string> args, std::size_t i) {
@@ -298,8 +294,7 @@ RunStatus drevane_read_history(DrevaneRun& run, std::string& error) {
     for (int j = 0; j < run.nvar; ++j) {
         std::string& label = run.VARNAME[static_cast<std::size_t>(j)];
         if (run.varnames) {
-            const std::string word = cut(extractfirstword(names), label_length);
-            label = cut(talvora2tex(word), label_length);
+            label = talvora2tex(extractfirstword(names));
         } else {
             label = std::string(trim_right(str_inttostr(j + 1)));
         }

@@ -41,7 +41,7 @@ struct DrevaneRun {
     double tolerance = 0.0;    // the given tolerance; tiny in auto mode
 
     int nvar = 0;                      // words of the first data line minus 1
-    std::vector<std::string> VARNAME;  // TeX labels from the header (cut to 20 characters), or "1", "2", …
+    std::vector<std::string> VARNAME;  // TeX labels from the header (whole), or "1", "2", …
     bool varnames = false;             // the labels come from the header
     int niter = 0;                     // number of data lines
     std::vector<std::int32_t> IT;      // iteration number of each data line

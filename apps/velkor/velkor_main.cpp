@@ -6,6 +6,7 @@
 #include "io/gnuplot_run.h"
 #include "io/io.h"
 #include "io/io_args.h"
+#include "io/output_names.h"
 #include "io/platform.h"
 #include "io/readdata.h"
 #include "io/readiniinput.h"
@@ -88,6 +89,8 @@ void read_data_file(Run& run) {
     if (!ua.dataok) quiet_stop(StopStatus::error);
     // The command-line format comes after the INI reader's format rules, which therefore do not apply to it.
     if (!trim_right(run.OPTCMDLINE).empty()) set(ua, {.outputformat = run.OPTCMDLINE});
+    // Variables that would write the same output files are named before anything is written.
+    io_w_shared_name_warnings(ua);
     omp_set_num_threads(ua.OMPthreads);
     static const FortranLayout procedure_layout = fmt_parse("('Applying verification procedure of ',I0)");
     out_fmt(procedure_layout, ua.Procedure);

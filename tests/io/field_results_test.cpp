@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,29 @@ TEST(FieldResults, ManyQuantitiesKeepWholeHeaders) {
     const std::vector<std::string> tec = split_lines(read_text("u_run_file_a.dat"));
     EXPECT_EQ(tec[0].size(), 10u + 41u + 10u * 20u + 50u * 21u);
     EXPECT_EQ(tec[0].substr(tec[0].size() - 21), " \"quantity_number_59\"");
+}
+
+// The plain header keeps 20-character columns; a longer name stands whole, followed by one blank, so that
+// names never run together. Their fit files are named from the whole names.
+TEST(FieldResults, LongNamesInThePlainHeader) {
+    WorkDir dir;
+    ua_type ua = field_case();
+    ua.VARNAME[0] = "pressure_coefficient_upper";  // 26 characters
+    ua.VARNAME[1] = "exactly_twenty_chars";        // 20 characters: its column, then the next name
+    ua.VARNAME[2] = ua.VARNAME[0];
+    ua.VARNAME[3] = ua.VARNAME[1];
+    capture_stdout([&] { io_w_fielddata_files(ua); });
+    for (const char* file : {"u_run_file_grids_fine_sol.dat", "u_Percentage_run_file_grids_fine_sol.dat"}) {
+        EXPECT_EQ(split_lines(read_text(file))[1],
+                  "## CoordinateX CoordinateY CoordinateZ  pressure_coefficient_upper exactly_twenty_chars")
+            << file;
+    }
+    ua.VARNAME[0] = "p";
+    capture_stdout([&] { io_w_fielddata_files(ua); });
+    EXPECT_EQ(split_lines(read_text("u_run_file_grids_fine_sol.dat"))[1],
+              "## CoordinateX CoordinateY CoordinateZ  p                   exactly_twenty_chars");
+    EXPECT_TRUE(std::filesystem::exists("fit_data_run_pressure_coefficient_upper.dat"));
+    EXPECT_TRUE(std::filesystem::exists("fit_data_run_exactly_twenty_chars.dat"));
 }
 
 }  // namespace

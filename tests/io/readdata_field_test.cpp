@@ -97,7 +97,7 @@ TEST(ReadField, VariableNames) {
         {"one line", "TITLE = \"t\"\nVARIABLES = \"x\" \"y\" \"z\" \"p\" \"u\"\nZONE I=2\n", 1, 2, {"p", "u"}, ""},
         {"two lines", "TITLE = \"t\"\nVARIABLES = \"x\" \"y\" \"z\"\n\"p\" \"u\"\nZONE I=2\n", 1, 2, {"p", "u"}, ""},
         {"commas, a slash, a long name", "TITLE\nVARIABLES = x, y, z, \"p/q\", averyveryverylongname_xyz\n", 1, 2,
-         {"p/q", "averyveryverylongnam"}, ""},
+         {"p/q", "averyveryverylongname_xyz"}, ""},
         {"no ZONE line", "TITLE\nVARIABLES = \"x\" \"y\" \"z\" \"p\"\n", 1, 1, {"p"}, ""},
         {"layout 2", "# exported\n# node x y z p\n", 2, 1, {"p"}, ""},
         {"layout 2, commented header", "// written by a script\n#\texported\n\n#  node x y z p u\n", 2, 2, {"p", "u"}, ""},

@@ -221,9 +221,9 @@ TEST(DrevaneHistory, LabelsFromTheHeader) {
         {"Moment.dat", "TITLE = x TITLE=\nVARIABLES=  \"Counter\"   \"C_m\" \"Cm2\"\n" + data, true, {"C_m", "Cm2"}},
         {"a_force.dat", "TITLE=\"w\"\r\nVARIABLES=\"Counter\" \"ForceTotalX\" \"C_L\"\r\n1 1.0 2.0\r\n2 1.1 2.1\r\n",
          true, {"X", "C_L"}},
-        // Names are cut to 20 characters before and after their conversion.
+        // Names are kept whole, before and after their conversion.
         {"a_force.dat", "## x\n## Counter Linf_TurbVar2Linf_TurbVar2 VeryLongNameOfAQuantity\n" + data, true,
-         {"L_\\infty(\\omega)Linf", "VeryLongNameOfAQuant"}},
+         {"L_\\infty(\\omega)L_\\infty(\\omega)", "VeryLongNameOfAQuantity"}},
         // Other roots number their variables, header or not.
         {"run12.dat", "## solver residuals\n## Counter L2_Pressure Linf_VelocityX\n" + data, false, {"1", "2"}},
         // A names line without "## Counter" keeps its "##" as a word: three names for two variables ...

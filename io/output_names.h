@@ -1,0 +1,22 @@
+// Output files named after variables. Two variables whose names give the same file name (the same name twice
+// in a header, or names that the file-name clean-up makes equal) write the same files, the later variable's
+// replacing the earlier's; the programs say so before any output is written.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace velkor {
+
+struct ua_type;
+
+// One WARNING line on standard output for every variable whose file name an earlier variable already has:
+// file_names[i] is the output file of variable i (0-based), names[i] its name as shown to the user. Each
+// such variable is paired with the first variable of that file name.
+void io_w_shared_name_warnings(std::span<const std::string> file_names, std::span<const std::string> names);
+
+// velkor's run: the per-variable files are the Tecplot data file (INTEGRAL input; the plot and macro files
+// are named alike) unless the output format is FILES, and the fit file of every FIELD quantity.
+void io_w_shared_name_warnings(const ua_type& ua);
+
+}  // namespace velkor
