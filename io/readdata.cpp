@@ -169,23 +169,23 @@ bool count_solutions(ua_type& ua, const std::string& name, int unit, Count& coun
     return true;
 }
 
-// Bytes that the arrays of the run object take for nphi solutions of nc variables (the per-variable
-// texts at their longest), in floating point so that no product overflows.
-double array_bytes(const ua_type& ua, double nc) {
+// Bytes that the arrays of the run object take for nphi solutions of nc variables whose names take
+// name_bytes characters in all, in floating point so that no product overflows.
+double array_bytes(const ua_type& ua, double nc, double name_bytes) {
     const double nphi = ua.nphi;
     const double per_value = 3.0 * sizeof(double);  // phi, uloc, uloc_pct
-    const double per_variable = sizeof(double) + 3.0 * sizeof(int) + 5.0 * sizeof(double) + sizeof(std::string) + 21.0;
+    const double per_variable = sizeof(double) + 3.0 * sizeof(int) + 5.0 * sizeof(double) + sizeof(std::string) + 1.0;
     const double per_solution = 4.0 * sizeof(double) + sizeof(std::string);  // h, t, the step columns, fieldfile
-    double bytes = nphi * nc * per_value + nc * per_variable + nphi * per_solution;
+    double bytes = nphi * nc * per_value + nc * per_variable + name_bytes + nphi * per_solution;
     if (ua.io_option_input == io_input_field) bytes += nphi * 3.0 * static_cast<double>(ua.nPoints) * sizeof(double);
     return bytes;
 }
 
 // io_construct, when the arrays fit into the memory limit and can be allocated.
-bool allocate(ua_type& ua, const std::string& name, std::size_t memory_limit) {
+bool allocate(ua_type& ua, const std::string& name, std::size_t memory_limit, double name_bytes) {
     const bool field = ua.io_option_input == io_input_field;
     const double nc = field ? static_cast<double>(ua.nPoints) * static_cast<double>(ua.nVariables) : ua.nvar;
-    bool fits = array_bytes(ua, nc) <= static_cast<double>(memory_limit);
+    bool fits = array_bytes(ua, nc, name_bytes) <= static_cast<double>(memory_limit);
     if (fits) {
         try {
             io_construct(ua);
@@ -304,8 +304,9 @@ bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool des
 // dimensions) give h = (max(xs) / xs)^(1/m), step sizes (m < 0) h = xs / min(xs); numbers of time steps
 // (TimeStepsizeMethod ≥ 0) give t = max(ts) / ts, time step sizes t = ts / min(ts). Every grid and time
 // value must be above 0 and every step size finite; steady solutions must then come finest first, as the
-// procedures take them.
-bool step_sizes(ua_type& ua, const std::string& name, std::span<const double> xs, std::span<const double> ts) {
+// procedures take them. h and t (unsteady data) get one value per solution.
+bool step_sizes(const ua_type& ua, const std::string& name, std::span<const double> xs, std::span<const double> ts,
+                std::vector<double>& h, std::vector<double>& t) {
     const int m = ua.GridStepsizeMethod;
     if (m == 0) {
         error_in(name, ": GridStepsizeMethod 0 gives no step sizes (cell counts need the number of space "
@@ -321,27 +322,29 @@ bool step_sizes(ua_type& ua, const std::string& name, std::span<const double> xs
         return false;
     }
     const std::size_t n = xs.size();
+    h.assign(n, 0.0);
     if (m > 0) {
         const double xmax = *std::max_element(xs.begin(), xs.end());
-        for (std::size_t k = 0; k < n; ++k) ua.h[k] = std::pow(xmax / xs[k], 1.0 / m);
+        for (std::size_t k = 0; k < n; ++k) h[k] = std::pow(xmax / xs[k], 1.0 / m);
     } else {
         const double xmin = *std::min_element(xs.begin(), xs.end());
-        for (std::size_t k = 0; k < n; ++k) ua.h[k] = xs[k] / xmin;
+        for (std::size_t k = 0; k < n; ++k) h[k] = xs[k] / xmin;
     }
     if (ua.IsUnsteady) {
+        t.assign(n, 0.0);
         if (ua.TimeStepsizeMethod >= 0) {
             const double tmax = *std::max_element(ts.begin(), ts.end());
-            for (std::size_t k = 0; k < n; ++k) ua.t[k] = tmax / ts[k];
+            for (std::size_t k = 0; k < n; ++k) t[k] = tmax / ts[k];
         } else {
             const double tmin = *std::min_element(ts.begin(), ts.end());
-            for (std::size_t k = 0; k < n; ++k) ua.t[k] = ts[k] / tmin;
+            for (std::size_t k = 0; k < n; ++k) t[k] = ts[k] / tmin;
         }
     }
-    if (!all_positive(ua.h) || (ua.IsUnsteady && !all_positive(ua.t))) {
+    if (!all_positive(h) || (ua.IsUnsteady && !all_positive(t))) {
         error_in(name, positive);
         return false;
     }
-    if (!ua.IsUnsteady && !std::is_sorted(ua.h.begin(), ua.h.end())) {
+    if (!ua.IsUnsteady && !std::is_sorted(h.begin(), h.end())) {
         error_in(name, ": solutions are not sorted by grid size");
         return false;
     }
@@ -434,36 +437,44 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
     static const FortranLayout text_layout = fmt_parse("(A)");
     out_fmt(text_layout, descending ? "solution data given in descending step size order"
                                     : "solution data given in ascending step size order");
-    if (!allocate(ua, name, memory_limit)) return;
     std::vector<double> xs(static_cast<std::size_t>(ua.nphi), 0.0);
     std::vector<double> ts(static_cast<std::size_t>(ua.nphi), 0.0);
 
-    // Second pass: names, nresults and the rows.
+    // Second pass. A FIELD master file is checked whole, and the names of the first point file against
+    // nVariables, before the arrays are sized: a wrong line 2 never allocates what it asks for.
     if (!rewind_file(name, file.unit)) return;
     if (!next_line(name, file.unit, 1, line)) return;
-    if (!field) store_names(ua, line);
-    if (field || !unsteady) {
+    if (field) {
         if (!next_line(name, file.unit, 2, line)) return;
-        if (!field && !unsteady) {
+        std::vector<std::string> files(static_cast<std::size_t>(ua.nphi));
+        if (!field_rows(ua, name, file.unit, descending, files, xs, ts)) return;
+        std::vector<double> h;
+        std::vector<double> t;
+        if (!step_sizes(ua, name, xs, ts, h, t)) return;
+        FieldHeader header;
+        if (!field_header(files[0], ua.nVariables, header)) return;
+        double name_bytes = 0.0;
+        for (const std::string& n : header.names) name_bytes += static_cast<double>(n.size());
+        if (!allocate(ua, name, memory_limit, name_bytes * static_cast<double>(ua.nPoints))) return;
+        ua.fieldfile = std::move(files);
+        ua.h = std::move(h);
+        if (unsteady) ua.t = std::move(t);
+        reported_solution(ua, descending);
+        ua.nvar = ua.nPoints * ua.nVariables;
+        if (!field_points(ua, header)) return;
+    } else {
+        if (!allocate(ua, name, memory_limit, static_cast<double>(line.size()))) return;
+        store_names(ua, line);
+        if (!unsteady) {
+            if (!next_line(name, file.unit, 2, line)) return;
             if (countwords(line) <= ua.nvar) {
                 error_in(name, ", line 2: nresults not specified for each variable");
                 return;
             }
             if (!read_nresults(ua, name, line)) return;
         }
-    }
-    if (field) {
-        reported_solution(ua, descending);
-        if (!field_rows(ua, name, file.unit, descending, xs, ts)) return;
-        ua.nvar = ua.nPoints * ua.nVariables;
-        // The master file is checked whole before the point files are read.
-        if (!step_sizes(ua, name, xs, ts)) return;
-        bool ok = false;
-        io_readdata_field(ua, ok);
-        if (!ok) return;
-    } else {
         if (!read_integral_rows(ua, name, file.unit, descending, xs, ts)) return;
-        if (!step_sizes(ua, name, xs, ts)) return;
+        if (!step_sizes(ua, name, xs, ts, ua.h, ua.t)) return;
     }
     channel_close(file.unit);
     file.unit = 0;

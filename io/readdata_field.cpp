@@ -46,8 +46,8 @@ bool field_sizes(ua_type& ua, const std::string& name, std::string_view line) {
     return true;
 }
 
-bool field_rows(ua_type& ua, const std::string& name, int unit, bool descending, std::span<double> xs,
-                std::span<double> ts) {
+bool field_rows(const ua_type& ua, const std::string& name, int unit, bool descending,
+                std::span<std::string> files, std::span<double> xs, std::span<double> ts) {
     static const FortranLayout line_layout = fmt_parse("(I0)");
     const int nphi = ua.nphi;
     int k = descending ? nphi - 1 : 0;
@@ -68,7 +68,7 @@ bool field_rows(ua_type& ua, const std::string& name, int unit, bool descending,
             return false;
         }
         // The rest of the row, single blanks included, is the name, with "\" written as "/".
-        ua.fieldfile[row] = portfilename(line);
+        files[row] = portfilename(line);
     }
     return true;
 }
@@ -78,6 +78,7 @@ bool field_rows(ua_type& ua, const std::string& name, int unit, bool descending,
 namespace {
 
 using readdata_detail::ReadStatus;
+using readdata_detail::PointLayout;
 using readdata_detail::scan_outcome;
 
 // Status code shown for a point-file row whose item is not a number (as the text conversions report it).
@@ -116,11 +117,6 @@ bool begins_with_number(std::string_view line) {
     return status == 0;
 }
 
-// Header layouts of the point files, told apart by line 1 of the first file: 1 "TITLE" on line 1, the
-// names on line 2 and the quoted lines after it, every line before the first numeric line a header line;
-// 2 exactly two header lines, a point index before each point's coordinates.
-enum class Layout { titled = 1, two_lines = 2 };
-
 // The variable names of the names text: its blank-separated words, each without a trailing "," and
 // without enclosing double quotes, each whole. A word that opens a double quote must close it (a quoted
 // name cannot hold a blank). False for such a word.
@@ -144,60 +140,8 @@ bool split_names(std::string_view text, std::vector<std::string>& names) {
     return true;
 }
 
-// Steps 1 to 8 of the FIELD reading: the layout and the variable names, from the point file of storage
-// row 0. The names text is line 2 (with "VARIABLES =" written "VARIABLES=") and every line right after it
-// that begins with a double quote.
-bool read_names(ua_type& ua, Layout& layout) {
-    const std::string& file = ua.fieldfile[0];
-    PointFile f;
-    if (!open_point_file(file, f)) return false;
-    int status = 0;
-    const std::string first = readfileline(f.unit, status, true);
-    if (status != 0) {
-        two_lines("Error reading first line from data file " + file, status);
-        return false;
-    }
-    layout = starts_with(first, "TITLE") ? Layout::titled : Layout::two_lines;
-    std::string last = readfileline(f.unit, status, true);
-    if (status != 0) {
-        two_lines("Error reading second line from data file " + file, status);
-        return false;
-    }
-    std::string text = strrep(last, "VARIABLES =", "VARIABLES=");
-    while (starts_with(last, "VARIABLES") || starts_with(last, "\"")) {
-        last = readfileline(f.unit, status, true);
-        if (status != 0) {
-            two_lines("Error reading data file " + file, status);
-            return false;
-        }
-        if (starts_with(last, "\"")) {
-            text += ' ';
-            text += trim(last);
-        }
-    }
-    const int words = countwords(text);
-    const int n = words + (layout == Layout::titled ? 1 : 0) - 5;
-    if (n != ua.nVariables) {
-        out_free("Error reading variable names from data file " + file);
-        out_free("Specified number of variables:    ", ua.nVariables);
-        out_free("Number of variables in data file: ", n);
-        out_free("Variable string:                  ", text);
-        out_free("Last string read from file:       ", last);
-        return false;
-    }
-    std::vector<std::string> names;
-    if (!split_names(text, names)) {
-        out_free("Error reading variable names from data file " + file);
-        out_free("String: " + last);
-        out_free("Error code =", -1);
-        return false;
-    }
-    const std::size_t first_name = layout == Layout::titled ? 4 : 5;
-    const std::size_t nvariables = static_cast<std::size_t>(ua.nVariables);
-    for (std::size_t p = 0; p < static_cast<std::size_t>(ua.nPoints); ++p) {
-        for (std::size_t v = 0; v < nvariables; ++v) ua.VARNAME[p * nvariables + v] = names[first_name + v];
-    }
-    return true;
+PointLayout layout_of(std::string_view first_line) {
+    return starts_with(first_line, "TITLE") ? PointLayout::titled : PointLayout::two_lines;
 }
 
 // Free-format reading of the points of one file: each point starts on a new line and takes its values
@@ -240,9 +184,10 @@ struct PointReader {
     ReadStatus integer(std::int32_t& v) { return value(v, scan_int); }
 };
 
-// Step 9 for storage row k: the header (layout 1: the lines before the first numeric line; layout 2: two
-// lines), then nPoints points straight into coords and phi.
-bool read_point_file(ua_type& ua, int k, Layout layout) {
+// The point file of storage row k: the header (layout 1: the lines before the first numeric line; layout
+// 2: two lines), which must have the layout of the first file's, then nPoints points straight into coords
+// and phi.
+bool read_point_file(ua_type& ua, int k, PointLayout layout) {
     const std::string& file = ua.fieldfile[static_cast<std::size_t>(k)];
     PointFile f;
     if (!open_point_file(file, f)) return false;
@@ -252,18 +197,26 @@ bool read_point_file(ua_type& ua, int k, Layout layout) {
         two_lines("Error reading data file " + file, st.conversion ? not_a_number_code : st.code);
         return false;
     };
-    if (layout == Layout::titled) {
-        for (;;) {
-            const ReadStatus st = reader.next_line();
+    ReadStatus st = reader.next_line();
+    if (!st.ok()) return fail(st);
+    // A file of the other layout would be read with its columns shifted by the point index.
+    if (layout_of(reader.line) != layout) {
+        const std::string& first = ua.fieldfile[0];
+        out_free("Error reading data file " + file +
+                 (layout == PointLayout::titled ? ": line 1 does not begin with TITLE as in " + first
+                                                : ": line 1 begins with TITLE, unlike in " + first));
+        out_free("Every point file must have the header layout of the first one.");
+        return false;
+    }
+    if (layout == PointLayout::titled) {
+        while (!begins_with_number(reader.line)) {
+            st = reader.next_line();
             if (!st.ok()) return fail(st);
-            if (begins_with_number(reader.line)) break;
         }
         reader.pending = true;
     } else {
-        for (int i = 0; i < 2; ++i) {
-            const ReadStatus st = reader.next_line();
-            if (!st.ok()) return fail(st);
-        }
+        st = reader.next_line();
+        if (!st.ok()) return fail(st);
     }
     // Row k of coords and phi; consecutive columns lie nphi values apart. The column numbers are taken in
     // size_t: 3·nPoints may exceed a 32-bit integer.
@@ -273,9 +226,9 @@ bool read_point_file(ua_type& ua, int k, Layout layout) {
     const std::size_t nvariables = static_cast<std::size_t>(ua.nVariables);
     const std::size_t npoints = static_cast<std::size_t>(ua.nPoints);
     for (std::size_t p = 0; p < npoints; ++p) {
-        ReadStatus st = reader.start_point();
+        st = reader.start_point();
         if (!st.ok()) return fail(st);
-        if (layout == Layout::two_lines) {
+        if (layout == PointLayout::two_lines) {
             std::int32_t index = 0;
             st = reader.integer(index);
             if (!st.ok()) return fail(st);
@@ -294,16 +247,79 @@ bool read_point_file(ua_type& ua, int k, Layout layout) {
 
 }  // namespace
 
-void io_readdata_field(ua_type& ua, bool& ok) {
+namespace readdata_detail {
+
+// Line 1 gives the layout; the names text is line 2 (with "VARIABLES =" written "VARIABLES=") and every line
+// right after it that begins with a double quote.
+bool field_header(const std::string& file, int nvariables, FieldHeader& header) {
+    PointFile f;
+    if (!open_point_file(file, f)) return false;
+    int status = 0;
+    const std::string first = readfileline(f.unit, status, true);
+    if (status != 0) {
+        two_lines("Error reading first line from data file " + file, status);
+        return false;
+    }
+    header.layout = layout_of(first);
+    std::string last = readfileline(f.unit, status, true);
+    if (status != 0) {
+        two_lines("Error reading second line from data file " + file, status);
+        return false;
+    }
+    std::string text = strrep(last, "VARIABLES =", "VARIABLES=");
+    while (starts_with(last, "VARIABLES") || starts_with(last, "\"")) {
+        last = readfileline(f.unit, status, true);
+        if (status != 0) {
+            two_lines("Error reading data file " + file, status);
+            return false;
+        }
+        if (starts_with(last, "\"")) {
+            text += ' ';
+            text += trim(last);
+        }
+    }
+    const int words = countwords(text);
+    const int n = words + (header.layout == PointLayout::titled ? 1 : 0) - 5;
+    if (n != nvariables) {
+        out_free("Error reading variable names from data file " + file);
+        out_free("Specified number of variables:    ", nvariables);
+        out_free("Number of variables in data file: ", n);
+        out_free("Variable string:                  ", text);
+        out_free("Last string read from file:       ", last);
+        return false;
+    }
+    std::vector<std::string> words_read;
+    if (!split_names(text, words_read)) {
+        out_free("Error reading variable names from data file " + file);
+        out_free("String: " + last);
+        out_free("Error code =", -1);
+        return false;
+    }
+    const std::size_t first_name = header.layout == PointLayout::titled ? 4 : 5;
+    header.names.assign(words_read.begin() + static_cast<std::ptrdiff_t>(first_name), words_read.end());
+    return true;
+}
+
+bool field_points(ua_type& ua, const FieldHeader& header) {
     static const FortranLayout progress = fmt_parse("(TR1,A,I0,A,I0)");
-    ok = false;
-    Layout layout = Layout::titled;
-    if (!read_names(ua, layout)) return;
+    const std::size_t nvariables = header.names.size();
+    for (std::size_t p = 0; p < static_cast<std::size_t>(ua.nPoints); ++p) {
+        for (std::size_t v = 0; v < nvariables; ++v) ua.VARNAME[p * nvariables + v] = header.names[v];
+    }
     for (int k = 0; k < ua.nphi; ++k) {
         out_fmt(progress, "Reading file ", k + 1, " of ", ua.nphi);
-        if (!read_point_file(ua, k, layout)) return;
+        if (!read_point_file(ua, k, header.layout)) return false;
     }
-    ok = true;
+    return true;
+}
+
+}  // namespace readdata_detail
+
+void io_readdata_field(ua_type& ua, bool& ok) {
+    ok = false;
+    readdata_detail::FieldHeader header;
+    if (!readdata_detail::field_header(ua.fieldfile[0], ua.nVariables, header)) return;
+    ok = readdata_detail::field_points(ua, header);
 }
 
 }  // namespace velkor

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/number_scanner.h"
 
@@ -48,9 +49,30 @@ void error_in(const std::string& name, std::string_view what);
 bool field_sizes(ua_type& ua, const std::string& name, std::string_view line);
 
 // FIELD, the solution rows of the master file (lines 3 …) in storage order: grid value, for unsteady data
-// the time value, and the point file of each solution (into fieldfile). False after a message.
-bool field_rows(ua_type& ua, const std::string& name, int unit, bool descending, std::span<double> xs,
-                std::span<double> ts);
+// the time value, and the point file of each solution (into files, nphi entries). False after a message.
+bool field_rows(const ua_type& ua, const std::string& name, int unit, bool descending,
+                std::span<std::string> files, std::span<double> xs, std::span<double> ts);
+
+// Header layouts of the point files, told apart by line 1 of the first file: 1 "TITLE" on line 1, the
+// names on line 2 and the quoted lines after it, every line before the first numeric line a header line;
+// 2 exactly two header lines, a point index before each point's coordinates. Every point file must have
+// the layout of the first.
+enum class PointLayout { titled = 1, two_lines = 2 };
+
+// What the header of the first point file (storage row 0) gives: its layout and the nVariables names of
+// the quantities.
+struct FieldHeader {
+    PointLayout layout = PointLayout::titled;
+    std::vector<std::string> names;
+};
+
+// Reads the header of the point file `file` and checks its names against nvariables (the master file's
+// count). Needs nothing of the run object, so it runs before the arrays are sized. False after a message.
+bool field_header(const std::string& file, int nvariables, FieldHeader& header);
+
+// The names of the header into VARNAME (the same names for every point), then every point file (fieldfile,
+// nphi, nVariables, nPoints set, the arrays allocated) into coords and phi. False after a message.
+bool field_points(ua_type& ua, const FieldHeader& header);
 
 }  // namespace readdata_detail
 }  // namespace velkor

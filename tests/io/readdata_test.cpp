@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -416,6 +417,13 @@ TEST(ReadData, BadInputs) {
         {"ZONE line among the rows", field,
          {{"master.dat", master}, {"p1.dat", titled}, {"p2.dat", "TITLE\nVARIABLES = x y z p\nZONE\n0 0 0 1\nZONE\n1 0 0 2\n"}},
          read_p2 + " Error code =           1\n"},
+        // Every point file has the header layout of the first one read (storage row 0).
+        {"later file with a title", field, field_files(master, titled),
+         " Reading file 1 of 3\n Reading file 2 of 3\n Error reading data file @/p2.dat: line 1 begins with TITLE, "
+         "unlike in @/p1.dat\n Every point file must have the header layout of the first one.\n"},
+        {"later file without a title", field, {{"master.dat", master}, {"p1.dat", titled}, {"p2.dat", point}},
+         " Reading file 1 of 3\n Reading file 2 of 3\n Error reading data file @/p2.dat: line 1 does not begin with "
+         "TITLE as in @/p1.dat\n Every point file must have the header layout of the first one.\n"},
         {"header without a numeric line", field,
          {{"master.dat", master}, {"p1.dat", titled}, {"p2.dat", "TITLE\nVARIABLES = x y z p\nZONE\n"}},
          read_p2 + " Error code =          -1\n"},
@@ -441,6 +449,27 @@ TEST(ReadData, BadInputs) {
         const bool ends = r.out.size() >= tail.size() && r.out.compare(r.out.size() - tail.size(), tail.size(), tail) == 0;
         EXPECT_TRUE(ends) << c.what << "\n--- output\n" << r.out << "--- expected tail\n" << tail;
     }
+}
+
+// The names of the first point file are checked against the master file's count before the arrays are
+// sized: a line 2 of "100 1000000" (arrays of gigabytes) ends with the names message, nothing allocated.
+TEST(ReadField, NamesAreCheckedBeforeTheArraysAreSized) {
+    TempDir dir;
+    dir.write("p1.dat", "# exported\n# n x y z p\n1 0 0 0 1.5\n");
+    const ReadResult r = read_text(dir, "title\n100 1000000\n1 @/p1.dat\n2 @/p1.dat\n4 @/p1.dat\n",
+                                   {.input = io_input_field, .grid_method = -1,
+                                    .memory_limit = std::numeric_limits<std::size_t>::max()},
+                                   "master.dat");
+    EXPECT_FALSE(r.ua.dataok);
+    EXPECT_EQ(r.out, dir.expand("nVariables = 100\nnPoints = 1000000\nnphi = 3\n"
+                                "solution data given in ascending step size order\n"
+                                " Error reading variable names from data file @/p1.dat\n"
+                                " Specified number of variables:             100\n"
+                                " Number of variables in data file:            1\n"
+                                " Variable string:                  # n x y z p\n"
+                                " Last string read from file:       # n x y z p\n"));
+    EXPECT_TRUE(r.ua.phi.empty());
+    EXPECT_TRUE(r.ua.VARNAME.empty());
 }
 
 }  // namespace
