@@ -2,13 +2,18 @@
 
 #include "io/io.h"
 #include "io/platform.h"
+#include "util/console.h"
 #include "util/file_channels.h"
+#include "util/fileio.h"
+#include "util/fortran_format.h"
 #include "util/text_trim.h"
 
 namespace velkor {
 namespace {
 
 constexpr std::size_t name_limit = 256;
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // UTF-8, as editors write it
 
 }  // namespace
 
@@ -40,11 +45,23 @@ std::string clean_line(std::string_view raw, bool keephash) {
 std::string readfileline(int unit, int& status, bool keephash) {
     std::string raw;
     for (;;) {
-        status = channel_read_line(unit, raw);
+        bool from_start = false;
+        status = channel_read_line(unit, raw, from_start);
         if (status != 0) return std::string();
-        std::string line = clean_line(raw, keephash);
+        std::string_view text = raw;
+        if (from_start && text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+        std::string line = clean_line(text, keephash);
         if (!line.empty()) return line;
     }
+}
+
+bool io_text_file(const std::string& name) {
+    static const FortranLayout layout = fmt_parse("(I0)");
+    const int line = io_nul_line(name);
+    if (line == 0) return true;
+    out_free("Error in " + name + ", line " + fmt_str(layout, line) +
+             ": NUL byte in a text file");
+    return false;
 }
 
 std::string extractfirstword(std::string& line) {

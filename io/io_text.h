@@ -11,7 +11,8 @@ namespace velkor {
 
 struct ua_type;
 
-// The next significant line of the file open on `unit`: one trailing "\r" removed, tabs turned into blanks,
+// The next significant line of the file open on `unit`: a UTF-8 byte-order mark at the start of the file
+// and one trailing "\r" removed, tabs turned into blanks,
 // leading blanks removed, the line cut at the first comment marker ("#" unless keephash, "!", "//"), lines
 // that are then blank passed over, runs of blanks collapsed to one, trailing blanks removed. Lines are read
 // whole, whatever their length. status: 0 a line, −1 end of file, positive: the errno of a read error;
@@ -19,6 +20,11 @@ struct ua_type;
 std::string readfileline(int unit, int& status, bool keephash = false);
 // The same steps on one line as read; empty when the line is not significant.
 std::string clean_line(std::string_view raw, bool keephash);
+
+// Input files are text. For a file that holds a NUL byte writes the free-format line
+// "Error in <name>, line <L>: NUL byte in a text file" (L counting every line of the file) and returns
+// false; true otherwise (also for a file that cannot be read, whose open reports it).
+bool io_text_file(const std::string& name);
 
 // The first word of the line (empty when the line begins with a blank or is blank); the line loses the
 // characters up to and including the first blank and is left-adjusted.

@@ -399,6 +399,7 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
     const bool unsteady = ua.IsUnsteady;
     const std::string name(trim_right(ua.DatafileName));
 
+    if (!io_text_file(name)) return;
     DataFile file;
     if (const int code = channel_open_new(name, ChannelMode::read, file.unit); code != 0) {
         out_free("Error opening data file " + name);

@@ -189,6 +189,8 @@ struct PointReader {
 // and phi.
 bool read_point_file(ua_type& ua, int k, PointLayout layout) {
     const std::string& file = ua.fieldfile[static_cast<std::size_t>(k)];
+    // The first file was looked at with its header.
+    if (k > 0 && !io_text_file(file)) return false;
     PointFile f;
     if (!open_point_file(file, f)) return false;
     PointReader reader;
@@ -252,6 +254,7 @@ namespace readdata_detail {
 // Line 1 gives the layout; the names text is line 2 (with "VARIABLES =" written "VARIABLES=") and every line
 // right after it that begins with a double quote.
 bool field_header(const std::string& file, int nvariables, FieldHeader& header) {
+    if (!io_text_file(file)) return false;
     PointFile f;
     if (!open_point_file(file, f)) return false;
     int status = 0;

@@ -1,5 +1,6 @@
 #include "io/readiniinput.h"
 
+#include "io/io_text.h"
 #include "util/console.h"
 #include "util/inifile.h"
 #include "util/text_trim.h"
@@ -48,6 +49,10 @@ int normalise_threads(int requested, int available) {
 
 void readiniinput(ua_type& ua, std::string_view filename, int& status) {
     status = 0;
+    if (!io_text_file(std::string(trim_right(filename)))) {
+        status = 1;
+        return;
+    }
     IniFile ini;
     inifile_openfilename(ini, filename, status);
     if (status != 0) {

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace velkor {
 namespace {
@@ -147,6 +150,27 @@ std::string io_readline(int unit, char comment, bool upcase, int* status) {
         if (status != nullptr) *status = 0;
         return upcase ? str_upcase(line) : line;
     }
+}
+
+int io_nul_line(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) return 0;
+    std::vector<char> block(1 << 16);
+    long long lines_before = 0;
+    long long nul_line = 0;
+    for (;;) {
+        const std::size_t n = std::fread(block.data(), 1, block.size(), f);
+        if (n == 0) break;
+        const auto end = block.begin() + static_cast<std::ptrdiff_t>(n);
+        const auto nul = std::find(block.begin(), end, '\0');
+        lines_before += std::count(block.begin(), nul, '\n');
+        if (nul != end) {
+            nul_line = lines_before + 1;
+            break;
+        }
+    }
+    std::fclose(f);
+    return static_cast<int>(std::min<long long>(nul_line, INT_MAX));
 }
 
 int io_getfreeunit(std::span<const int> exclude) {

@@ -52,6 +52,11 @@ std::string io_mergepathfile(std::string_view dir, std::string_view file);
 // (the returned text is then empty).
 std::string io_readline(int unit, char comment, bool upcase = false, int* status = nullptr);
 
+// The line (counted from 1, every line of the file; held at INT_MAX beyond it) that holds the file's first
+// NUL byte; 0 when the file holds none or cannot be read (its open then reports why). Input files are text:
+// a NUL would cut a name or a number where a C string is made of it.
+int io_nul_line(const std::string& name);
+
 // The lowest channel number that is not 0, 5 or 6, has no open file and is not in `exclude`.
 int io_getfreeunit(std::span<const int> exclude = {});
 

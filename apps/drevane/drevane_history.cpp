@@ -121,9 +121,13 @@ std::string first_data_line(int unit, int& status) {
     }
 }
 
-// One line of the file as it stands (no comment removal), without one trailing carriage return.
+// One line of the file as it stands (no comment removal), without a UTF-8 byte-order mark at the start of
+// the file and one trailing carriage return.
 bool raw_line(int unit, std::string& line) {
-    if (channel_read_line(unit, line) != 0) return false;
+    static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    bool from_start = false;
+    if (channel_read_line(unit, line, from_start) != 0) return false;
+    if (from_start && line.starts_with(byte_order_mark)) line.erase(0, byte_order_mark.size());
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
@@ -262,6 +266,7 @@ RunStatus drevane_read_history(DrevaneRun& run, std::string& error) {
     static const FortranLayout int_echo = fmt_parse("(A,I0)");
     const std::string& name = run.datafile;
 
+    if (!io_text_file(name)) return RunStatus::error;
     int unit = -1;
     if (channel_open_new(name, ChannelMode::read, unit) != 0) {
         out_free("ERROR: Cannot open data file " + name);

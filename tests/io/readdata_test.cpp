@@ -451,6 +451,33 @@ TEST(ReadData, BadInputs) {
     }
 }
 
+// A UTF-8 byte-order mark at the start of a data file, a master file or a point file is passed over: the
+// comment after it stays a comment, the TITLE after it still tells the point-file layout.
+TEST(ReadData, ByteOrderMarksArePassedOver) {
+    const std::string bom = "\xEF\xBB\xBF";
+    {
+        TempDir dir;
+        const ReadResult r = read_text(dir, bom + "# forces\nx a\n0 3\n1000 1\n8000 2\n64000 4\n", {});
+        ASSERT_TRUE(r.ua.dataok) << r.out;
+        EXPECT_EQ(r.ua.VARNAME, (std::vector<std::string>{"a"}));
+        EXPECT_EQ(r.ua.stepnames, (std::vector<std::string>{"x"}));
+    }
+    TempDir dir;
+    for (int s = 1; s <= 3; ++s) {
+        dir.write("sol" + std::to_string(s) + ".dat",
+                  bom + "TITLE = \"s\"\nVARIABLES = \"x\" \"y\" \"z\" \"p\"\nZONE I=2\n0 0 0 " +
+                      std::to_string(s) + "\n1 0 0 " + std::to_string(10 * s) + "\n");
+    }
+    const ReadResult r = read_text(dir, bom + "# master\ntitle\n1 2\n1 @/sol1.dat\n2 @/sol2.dat\n4 @/sol3.dat\n",
+                                   {.input = io_input_field, .grid_method = -1}, "master.dat");
+    ASSERT_TRUE(r.ua.dataok) << r.out;
+    EXPECT_EQ(r.ua.VARNAME, (std::vector<std::string>{"p", "p"}));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(at(r.ua.phi, 3, k, 0), k + 1);
+        EXPECT_EQ(at(r.ua.phi, 3, k, 1), 10 * (k + 1));
+    }
+}
+
 // The names of the first point file are checked against the master file's count before the arrays are
 // sized: a line 2 of "100 1000000" (arrays of gigabytes) ends with the names message, nothing allocated.
 TEST(ReadField, NamesAreCheckedBeforeTheArraysAreSized) {

@@ -216,6 +216,11 @@ TEST(DrevaneHistory, LabelsFromTheHeader) {
     const std::vector<Case> cases = {
         {"wing_forces.dat", "TITLE=\"wing\"\nVARIABLES=\"Counter\" \"ForceTotalX\" \"MomentTotalY\"\n" + data, true,
          {"X", "M"}},
+        // A UTF-8 byte-order mark before either header is passed over.
+        {"wing_forces.dat", "\xEF\xBB\xBFTITLE=\"wing\"\nVARIABLES=\"Counter\" \"ForceTotalX\" \"C_L\"\n" + data, true,
+         {"X", "C_L"}},
+        {"res_change.dat", "\xEF\xBB\xBF## solver residuals\n## Counter L2_Pressure Linf_VelocityX\n" + data, true,
+         {"L_2(p)", "L_\\infty(u)"}},
         {"res_change.dat", "## solver residuals\n## Counter L2_Pressure Linf_VelocityX\n" + data, true,
          {"L_2(p)", "L_\\infty(u)"}},
         {"Moment.dat", "TITLE = x TITLE=\nVARIABLES=  \"Counter\"   \"C_m\" \"Cm2\"\n" + data, true, {"C_m", "Cm2"}},

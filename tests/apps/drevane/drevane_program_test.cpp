@@ -221,6 +221,20 @@ TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
     EXPECT_FALSE(fs::exists(log()));
 }
 
+// A history that holds a NUL byte (here inside a name) is refused before anything is read from it: the
+// file and the line named, exit status 1, no output file.
+TEST_F(DrevaneProgram, NulByteInTheHistory) {
+    using namespace std::string_literals;
+    write_text(work() / "nul_force.dat", "## x\n## Counter C_D C_\0L\n1 1.0 2.0\n2 1.5 2.5\n3 1.7 2.7\n"s);
+    const ProgramRun r = run({"nul_force.dat", "1", "auto"}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, startup + "datafile  = nul_force.dat\nchanges   = No\nitbegin   = 1\ntolerance = Auto\n"
+                               " Error in nul_force.dat, line 2: NUL byte in a text file\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), std::vector<std::string>{"nul_force.dat"});
+    EXPECT_FALSE(fs::exists(log()));
+}
+
 // gnuplot that cannot be run ends the program with exit status 124 after every output is complete.
 TEST_F(DrevaneProgram, GnuplotMissing) {
     copy_data("tower_moment.dat");

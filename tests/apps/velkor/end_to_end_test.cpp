@@ -328,8 +328,14 @@ struct BadInput {
     std::string message;  // a line of standard output
 };
 
+using namespace std::string_literals;
+
 const std::string good_ini = "[Velkor]\nCaseName = bad\nDatafileName = data.dat\nOutputFormat = PNG\nOMPthreads = 1\n";
 const std::string good_data = "x a\n0 3\n1000 1.0\n8000 1.1\n64000 1.3\n";
+const std::string field_ini =
+    "[Velkor]\nCaseName = f\nDatafileName = m.dat\nInputFormat = FIELD\nGridStepsizeMethod = -1\nOMPthreads = 1\n";
+const std::string field_master = "title\n1 1\n1 a.dat\n2 b.dat\n4 c.dat\n";
+const std::string point_file = "# e\n# n x y z p\n1 0 0 0 1.5\n";
 
 // Bad input of every kind ends with its message, exit status 1 and no output file at all.
 TEST(VelkorBadInput, MessageStatusOneAndNoOutput) {
@@ -365,6 +371,19 @@ TEST(VelkorBadInput, MessageStatusOneAndNoOutput) {
         {"negative step", {"s.ini"},
          {{"s.ini", good_ini + "GridStepsizeMethod = -1\n"}, {"data.dat", "x a\n0 3\n-1 1.0\n2 1.1\n4 1.3\n"}},
          " Error in data.dat: grid and time values must give positive step sizes"},
+        // A NUL byte in any input file: the file and its line are named.
+        {"NUL in the INI file", {"s.ini"}, {{"s.ini", good_ini + "Showp = yes\0\n"s}, {"data.dat", good_data}},
+         " Error in s.ini, line 6: NUL byte in a text file"},
+        {"NUL in a name of the data file", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a\0b\n0 3\n1000 1\n8000 2\n64000 3\n"s}},
+         " Error in data.dat, line 1: NUL byte in a text file"},
+        {"NUL in the first point file", {"s.ini"},
+         {{"s.ini", field_ini}, {"m.dat", field_master}, {"a.dat", "# e\n# n x y z p\n1 0 0 0 1.5\0\n"s},
+          {"b.dat", point_file}, {"c.dat", point_file}},
+         " Error in a.dat, line 3: NUL byte in a text file"},
+        {"NUL in a later point file", {"s.ini"},
+         {{"s.ini", field_ini}, {"m.dat", field_master}, {"a.dat", point_file}, {"b.dat", point_file},
+          {"c.dat", "\0"s + point_file}},
+         " Error in c.dat, line 1: NUL byte in a text file"},
         {"missing point file", {"s.ini"},
          {{"s.ini", "[Velkor]\nCaseName = f\nDatafileName = m.dat\nInputFormat = FIELD\nGridStepsizeMethod = -1\n"},
           {"m.dat", "title\n1 2\n1 a.dat\n2 b.dat\n4 c.dat\n"}},
