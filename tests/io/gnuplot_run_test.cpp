@@ -235,9 +235,9 @@ TEST_F(GnuplotRun, NothingForFormatsWithoutPlots) {
                   ua_type field = steady_study(io_output_tex, {{"u"}});
                   field.io_option_input = io_input_field;
                   io_do_gnuplot(field);
-                  const std::vector<std::string> names = {"CD"};
-                  io_do_gnuplot_iterr(io_output_tec, names, "hist_");
-                  io_do_gnuplot_iterr(io_output_files, names, "hist_");
+                  const std::vector<IterrPlot> plots = {{"CD", "hist_CD"}};
+                  io_do_gnuplot_iterr(io_output_tec, plots);
+                  io_do_gnuplot_iterr(io_output_files, plots);
               }),
               0);
     EXPECT_FALSE(fs::exists(calls_file()));
@@ -281,7 +281,8 @@ TEST_F(GnuplotRun, CannotRunKeepsTheTableRows) {
 }
 
 // drevane: gnuplot gets GDFONTPATH from the first font directory that exists, or keeps the inherited one;
-// TEX converts gnu_<prefix><name>.eps for every name without deleting or testing anything. A given font
+// TEX converts gnu_<file root>.eps for every plot without deleting or testing anything, and names the
+// variable as it stands on the screen (a/b, whose file root the caller wrote without the "/"). A given font
 // path replaces an inherited GDFONTPATH.
 TEST_F(GnuplotRun, IterrFontPathAndConversions) {
     stub("gnuplot");
@@ -291,18 +292,20 @@ TEST_F(GnuplotRun, IterrFontPathAndConversions) {
     const std::string seen = fontpath.empty() ? "inherited" : fontpath;
     EXPECT_EQ(run([] {
                   ::setenv("GDFONTPATH", "inherited", 1);
-                  const std::vector<std::string> names = {"CD", "p'"};
-                  io_do_gnuplot_iterr(io_output_tex, names, "hist_");
+                  const std::vector<IterrPlot> plots = {{"CD", "hist_CD"}, {"p'", "hist_p'"}, {"a/b", "hist_adivb"}};
+                  io_do_gnuplot_iterr(io_output_tex, plots);
               }),
               0);
     EXPECT_EQ(calls(), "gnuplot [plot_kvr.gplot] GDFONTPATH=" + seen +
                            "\n"
                            "epstopdf [gnu_hist_CD.eps] GDFONTPATH=inherited\n"
-                           "epstopdf [gnu_hist_p'.eps] GDFONTPATH=inherited\n");
+                           "epstopdf [gnu_hist_p'.eps] GDFONTPATH=inherited\n"
+                           "epstopdf [gnu_hist_adivb.eps] GDFONTPATH=inherited\n");
     EXPECT_EQ(out(),
               " Running gnuplot...\n"
               " Converting eps to pdf for variable CD...\n"
-              " Converting eps to pdf for variable p'...\n");
+              " Converting eps to pdf for variable p'...\n"
+              " Converting eps to pdf for variable a/b...\n");
     EXPECT_TRUE(exists("gnu_hist_CD.eps"));
     EXPECT_TRUE(exists("gnu_hist_CD.pdf"));
 
@@ -498,7 +501,9 @@ TEST(GnuplotReal, IterativePlots) {
             write_text("tec_hist_" + names[j] + ".dat", text);
             io_w_gnuplot_iterr(io_output_png, labels[j], "hist_" + names[j], utexts[j]);
         }
-        io_do_gnuplot_iterr(io_output_png, names, "hist_");
+        std::vector<IterrPlot> plots;
+        for (const std::string& name : names) plots.push_back({name, "hist_" + name});
+        io_do_gnuplot_iterr(io_output_png, plots);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(slurp(base / "out.txt"), " Running gnuplot...\n");
