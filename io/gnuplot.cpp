@@ -12,6 +12,7 @@
 #include "util/stringfunctions.h"
 #include "util/text_trim.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -82,12 +83,18 @@ std::string double_quoted(std::string_view text) {
     return out;
 }
 
-// A plot title: title '<prefix><text>' (the prefix sets TeX's small font size for TEX).
+// A plot title: title <prefix><text> as a gnuplot string (the prefix sets TeX's small font size for TEX).
 std::string title(std::string_view prefix, std::string_view text) {
-    std::string out = "title '";
-    out += prefix;
-    out += text;
-    out += '\'';
+    std::string full(prefix);
+    full += text;
+    return "title " + gnuplot_single_quoted(full);
+}
+
+// A label in TeX's math mode: $<label>$.
+std::string math_mode(std::string_view label) {
+    std::string out(1, '$');
+    out.append(label);
+    out.push_back('$');
     return out;
 }
 
@@ -115,6 +122,25 @@ std::string gnuplot_escape_single(std::string_view text) {
         out.push_back(c);
         if (c == '\'') out.push_back('\'');
     }
+    return out;
+}
+
+std::string gnuplot_single_quoted(std::string_view text) {
+    const std::size_t quotes = std::min(text.find_first_not_of('\''), text.size());
+    std::string out;
+    if (quotes > 0) {
+        // gnuplot reads '' at the start of a single-quoted string as an empty string and the rest as a
+        // stray token, which aborts the script: the leading quotes go into a double-quoted string (where a
+        // quote needs no escape) joined to the single-quoted rest.
+        out.push_back('"');
+        out.append(text.substr(0, quotes));
+        out.push_back('"');
+        if (quotes == text.size()) return out;
+        out.append(" . ");
+    }
+    out.push_back('\'');
+    out.append(gnuplot_escape_single(text.substr(quotes)));
+    out.push_back('\'');
     return out;
 }
 
@@ -229,7 +255,7 @@ void io_w_gnuplot(const ua_type& ua, int ivar) {
     const std::string_view percent = tex ? "\\%" : "%";
     const std::size_t v = static_cast<std::size_t>(ivar);
     const std::string data = double_quoted(tecplot_file_name(ua, ivar));
-    const std::string label = gnuplot_escape_single(ua.VARNAME[v]);
+    const std::string_view name = ua.VARNAME[v];
     const bool has_exp = std::fabs(ua.phi_exp[v]) > tiny_value;
 
     std::string text;
@@ -238,11 +264,8 @@ void io_w_gnuplot(const ua_type& ua, int ivar) {
     }
     add_line(text, "set xrange [0:*]");
     const std::string offset(style->ylabel_offset);
-    if (tex) {
-        add_line(text, "set ylabel '$" + label + "$' offset " + offset);
-    } else {
-        add_line(text, "set ylabel '" + label + "' offset " + offset);
-    }
+    const std::string label = tex ? math_mode(name) : std::string(name);
+    add_line(text, "set ylabel " + gnuplot_single_quoted(label) + " offset " + offset);
     add_line(text, "");
 
     add_line(text, fmt_str(data_layout, data, 1));
@@ -290,17 +313,14 @@ void io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view 
     }
     add_line(text, "set xrange [0:*]");
     const std::string offset(style->ylabel_offset_iterr);
-    if (tex) {
-        add_line(text, "set ylabel '$" + gnuplot_escape_single(trim_right(label)) + "$' offset " + offset);
-    } else {
-        add_line(text, "set ylabel '" + gnuplot_escape_single(tex2gnuplot(label)) + "' offset " + offset);
-    }
+    const std::string ylabel = tex ? math_mode(trim_right(label)) : tex2gnuplot(label);
+    add_line(text, "set ylabel " + gnuplot_single_quoted(ylabel) + " offset " + offset);
     add_line(text, "");
     add_line(text, fmt_str(data_layout, file_root, 1));
 
     std::string fit = "Fit";
     const std::string_view u = trim(utext);
-    if (!u.empty() && u != "-") fit += ", U=" + gnuplot_escape_single(u) + (tex ? "\\%" : "%");
+    if (!u.empty() && u != "-") fit += ", U=" + std::string(u) + (tex ? "\\%" : "%");
     add_line(text, fmt_str(fit_layout, file_root, 1, 1, 3, title(tex ? "\\scriptsize " : "", fit)));
     add_line(text, "");
     write_script(text, true, true);

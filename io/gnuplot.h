@@ -8,7 +8,8 @@
 //
 // Names and labels come from data-file headers and are written into gnuplot strings escaped, so that no
 // name can end a string early (gnuplot would abort the script, losing every later plot) or run a command
-// (gnuplot runs backquoted text inside double quotes).
+// (gnuplot runs backquoted text inside double quotes). Every single-quoted string built from such a text
+// (labels, titles) is written by gnuplot_single_quoted, which also takes a text that begins with a quote.
 //
 // Every writer opens the script, writes its lines in one go and closes it again. Nothing is written for
 // the output formats TEC and FILES, nor for FIELD input, whose plots have no Tecplot data files.
@@ -27,6 +28,11 @@ inline constexpr std::string_view gnuplot_script_name = "plot_kvr.gplot";
 std::string gnuplot_escape_double(std::string_view text);
 // The text for the inside of a single-quoted gnuplot string: "'" → "''".
 std::string gnuplot_escape_single(std::string_view text);
+// The text as a gnuplot string expression. A text that does not begin with a quote: '<text escaped>'.
+// gnuplot takes a leading '' in single quotes for an empty string followed by a stray token, so the
+// leading quotes of a text go into a double-quoted string joined by "." to the single-quoted rest:
+// 'CD → "'" . 'CD', ''C'D → "''" . 'C''D'; a text of quotes only is the double-quoted string alone ("''").
+std::string gnuplot_single_quoted(std::string_view text);
 
 struct GnuplotHeaderArgs {
     bool iterative = false;               // drevane's header: log y axis over [ystart:yend], x label "iteration"

@@ -142,16 +142,14 @@ void io_do_gnuplot(const ua_type& ua) {
     }
 }
 
-void io_do_gnuplot_iterr(int outformat, std::span<const std::string> names, std::string_view prefix) {
+void io_do_gnuplot_iterr(int outformat, std::span<const IterrPlot> plots) {
     if (outformat == io_output_tec || outformat == io_output_files) return;
     out_free("Running gnuplot...");
     run_command(gnuplot_command(outformat, gnuplot_fontpath(gnuplot_font_dirs)));
     if (outformat != io_output_tex) return;
-    const std::string root(trim_right(prefix));
-    for (const std::string& name : names) {
-        const std::string label(trim_right(name));
-        out_free("Converting eps to pdf for variable " + label + "...");
-        run_command(epstopdf_command(outformat, "gnu_" + root + label + ".eps"));
+    for (const IterrPlot& plot : plots) {
+        out_free("Converting eps to pdf for variable " + std::string(trim_right(plot.name)) + "...");
+        run_command(epstopdf_command(outformat, "gnu_" + plot.file_root + ".eps"));
     }
 }
 

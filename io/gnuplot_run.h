@@ -49,8 +49,16 @@ int run_command(const ExternalCommand& command);
 // and the eps or ps file deleted when the pdf now exists. Nothing for TEC, FILES and FIELD input.
 void io_do_gnuplot(const ua_type& ua);
 
+// One of drevane's plots: the variable's name as the screen shows it, and the root of its file names
+// (gnu_<file_root>.eps), which the caller makes safe as a file name.
+struct IterrPlot {
+    std::string name;
+    std::string file_root;
+};
+
 // drevane: " Running gnuplot...", gnuplot with GDFONTPATH set to the first font directory that exists;
-// for TEX one epstopdf run on "gnu_" + prefix + name + ".eps" per name, without any test or deletion.
-void io_do_gnuplot_iterr(int outformat, std::span<const std::string> names, std::string_view prefix);
+// for TEX per plot its "Converting eps to pdf for variable <name>..." line and one epstopdf run on
+// "gnu_" + file_root + ".eps", without any test or deletion.
+void io_do_gnuplot_iterr(int outformat, std::span<const IterrPlot> plots);
 
 }  // namespace velkor

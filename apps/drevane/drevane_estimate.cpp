@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace velkor {
 namespace {
@@ -62,10 +63,11 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
         return;
     }
 
-    const std::string varroot = std::string(trim_right(run.root)) + "_" + name;
+    const std::string file_root = drevane_file_root(run.root, name);
+    const std::string tecplot_file = "tec_" + file_root + ".dat";
     int unit = -1;
-    if (channel_open_new("tec_" + varroot + ".dat", ChannelMode::write, unit) != 0) {
-        out_free("ERROR: Cannot open tec_" + varroot + ".dat for output");
+    if (channel_open_new(tecplot_file, ChannelMode::write, unit) != 0) {
+        out_free("ERROR: Cannot open " + tecplot_file + " for output");
         return;
     }
     const std::string label = run.varnames ? "\\Delta" + name : "\\Delta\\phi_{" + name + "}";
@@ -73,7 +75,7 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     text.push_back('\n');
     // Only the first line is tested: a file that cannot take it is left with what it holds.
     if (channel_write(unit, text) != 0 || channel_flush(unit) != 0) {
-        out_free("ERROR: Cannot write to tec_" + varroot + ".dat");
+        out_free("ERROR: Cannot write to " + tecplot_file);
         channel_close(unit);
         return;
     }
@@ -102,7 +104,7 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     cell += "\\%$";
     if (run.changes) cell = nicetex(err_it);
     io_w_table_iterr(name, phi_end, cell, table);
-    io_w_gnuplot_iterr(drevane_output_format, label, varroot, percentage);
+    io_w_gnuplot_iterr(drevane_output_format, label, file_root, percentage);
 
     text += drevane_fit_zone(p, w.tolused, dphi_fit, run.IT[last], w.iend);
     channel_write(unit, text);
@@ -110,6 +112,20 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
 }
 
 }  // namespace
+
+std::string drevane_file_root(std::string_view root, std::string_view name) {
+    std::string out(trim_right(root));
+    out.push_back('_');
+    // Character by character rather than with strrep, which cuts its result at twice the text's length.
+    for (const char c : trim_right(name)) {
+        if (c == '/') {
+            out.append("div");
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
 
 void drevane_changes(DrevaneRun& run) {
     if (run.changes) {
@@ -289,7 +305,10 @@ void drevane_analyse(DrevaneRun& run) {
 }
 
 void drevane_plots(const DrevaneRun& run) {
-    io_do_gnuplot_iterr(drevane_output_format, run.VARNAME, std::string(trim_right(run.root)) + "_");
+    std::vector<IterrPlot> plots;
+    plots.reserve(run.VARNAME.size());
+    for (const std::string& name : run.VARNAME) plots.push_back({name, drevane_file_root(run.root, name)});
+    io_do_gnuplot_iterr(drevane_output_format, plots);
 }
 
 }  // namespace velkor

@@ -11,7 +11,8 @@
 //
 // Each variable's Tecplot file tec_<root>_<label>.dat holds the changes of the window's data lines up to
 // its end (zone 1) and, for a converging fit, 100 points of the fitted decay (zone 2); the gnuplot commands
-// plot both zones from it.
+// plot both zones from it into gnu_<root>_<label>.png. In these file names every "/" of the label is written
+// "div" (drevane_file_root), so that no label names a file outside the working folder.
 #pragma once
 
 #include "apps/drevane/drevane_history.h"
@@ -19,11 +20,20 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace velkor {
 
 // The output format of every plot: PNG.
 inline constexpr int drevane_output_format = 2;
+
+// The root of variable `name`'s file names (tec_<file root>.dat, gnu_<file root>.png): root + "_" + name,
+// trailing blanks of both removed, with every "/" of the name written "div" ("a/../x" → "adiv..divx"), so
+// that a name taken from a history's header cannot name a file in another folder (the root, the data
+// file's name without its folder, holds no "/"). Nothing else is changed, and only file names use it: the
+// labels, table rows, screen lines and Tecplot titles keep the name as it stands. Two names that differ
+// only in a "/" against a "div" get the same file root.
+std::string drevane_file_root(std::string_view root, std::string_view name);
 
 // DPHI: the values themselves for a changes file; otherwise |PHI(i) − PHI(i−1)| / |IT(i) − IT(i−1)| (a
 // difference of 0 divides by 1: restarted or merged histories), and line 0 takes the change of line 1.

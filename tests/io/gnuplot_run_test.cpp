@@ -235,9 +235,9 @@ TEST_F(GnuplotRun, NothingForFormatsWithoutPlots) {
                   ua_type field = steady_study(io_output_tex, {{"u"}});
                   field.io_option_input = io_input_field;
                   io_do_gnuplot(field);
-                  const std::vector<std::string> names = {"CD"};
-                  io_do_gnuplot_iterr(io_output_tec, names, "hist_");
-                  io_do_gnuplot_iterr(io_output_files, names, "hist_");
+                  const std::vector<IterrPlot> plots = {{"CD", "hist_CD"}};
+                  io_do_gnuplot_iterr(io_output_tec, plots);
+                  io_do_gnuplot_iterr(io_output_files, plots);
               }),
               0);
     EXPECT_FALSE(fs::exists(calls_file()));
@@ -281,7 +281,8 @@ TEST_F(GnuplotRun, CannotRunKeepsTheTableRows) {
 }
 
 // drevane: gnuplot gets GDFONTPATH from the first font directory that exists, or keeps the inherited one;
-// TEX converts gnu_<prefix><name>.eps for every name without deleting or testing anything. A given font
+// TEX converts gnu_<file root>.eps for every plot without deleting or testing anything, and names the
+// variable as it stands on the screen (a/b, whose file root the caller wrote without the "/"). A given font
 // path replaces an inherited GDFONTPATH.
 TEST_F(GnuplotRun, IterrFontPathAndConversions) {
     stub("gnuplot");
@@ -291,18 +292,20 @@ TEST_F(GnuplotRun, IterrFontPathAndConversions) {
     const std::string seen = fontpath.empty() ? "inherited" : fontpath;
     EXPECT_EQ(run([] {
                   ::setenv("GDFONTPATH", "inherited", 1);
-                  const std::vector<std::string> names = {"CD", "p'"};
-                  io_do_gnuplot_iterr(io_output_tex, names, "hist_");
+                  const std::vector<IterrPlot> plots = {{"CD", "hist_CD"}, {"p'", "hist_p'"}, {"a/b", "hist_adivb"}};
+                  io_do_gnuplot_iterr(io_output_tex, plots);
               }),
               0);
     EXPECT_EQ(calls(), "gnuplot [plot_kvr.gplot] GDFONTPATH=" + seen +
                            "\n"
                            "epstopdf [gnu_hist_CD.eps] GDFONTPATH=inherited\n"
-                           "epstopdf [gnu_hist_p'.eps] GDFONTPATH=inherited\n");
+                           "epstopdf [gnu_hist_p'.eps] GDFONTPATH=inherited\n"
+                           "epstopdf [gnu_hist_adivb.eps] GDFONTPATH=inherited\n");
     EXPECT_EQ(out(),
               " Running gnuplot...\n"
               " Converting eps to pdf for variable CD...\n"
-              " Converting eps to pdf for variable p'...\n");
+              " Converting eps to pdf for variable p'...\n"
+              " Converting eps to pdf for variable a/b...\n");
     EXPECT_TRUE(exists("gnu_hist_CD.eps"));
     EXPECT_TRUE(exists("gnu_hist_CD.pdf"));
 
@@ -385,23 +388,15 @@ void write_steady_tecplot(const ua_type& ua, int ivar, const StudyVariable& v) {
     write_text("tec_" + outfilename(ua, ivar, ".dat"), text);
 }
 
-// A small steady study through the real gnuplot (PNG): names with a quote, a double quote, backquotes and
-// backslashes in the case name and the labels, a variable with an unused solution and a reference value,
-// and a two-term fit. gnuplot reports nothing, every plot is a PNG, and no backquoted text ran.
-TEST(GnuplotReal, SteadyStudy) {
-    if (gnuplot_program.empty()) GTEST_SKIP() << "gnuplot is not installed";
-    const ScratchDir base("gnuplot_real");
+// A steady PNG study of the variables through the real gnuplot, run in a child process working in
+// base/work: the Tecplot files, the script's header and blocks, and io_do_gnuplot. Returns the child's exit
+// status; its standard output and error are in base/out.txt and base/err.txt.
+int run_steady_study(const fs::path& base, const std::string& casename, const std::vector<StudyVariable>& vars) {
     const fs::path work = base / "work";
     fs::create_directory(work);
-    const std::vector<StudyVariable> vars = {
-        {"C_D", 4, 0, 0.0200, 0.0010, 2.0, 2.5, 0.0},
-        {"p'", 3, 0, 1.10, -0.05, 0.83, 12.345, 1.08},
-        {"C\"L`touch pwned`", 4, 1, 0.50, 0.02, 1.0, 7.5, 0.0},
-        {"\\Delta L_\\infty(u)", 4, 3, 2.0, 0.3, -0.1, 1.2e6, 1.9},
-    };
     ua_type ua;
     initialize(ua, "2024.11.0");
-    ua.CaseName = "case'1";
+    ua.CaseName = casename;
     ua.io_option_output = io_output_png;
     ua.nvar = static_cast<int>(vars.size());
     ua.nphi = 4;
@@ -425,13 +420,28 @@ TEST(GnuplotReal, SteadyStudy) {
         at(ua.uloc, ua.nphi, 0, i) = std::min(v.u_pct, 10.0) * 0.01 * std::fabs(at(ua.phi, ua.nphi, 0, i));
     }
     const std::string path = gnuplot_program.parent_path().string();
-    const int status = run_in_child(work, path, base / "out.txt", base / "err.txt", [&] {
+    return run_in_child(work, path, base / "out.txt", base / "err.txt", [&] {
         for (int i = 0; i < ua.nvar; ++i) write_steady_tecplot(ua, i, vars[static_cast<std::size_t>(i)]);
         io_w_gnuplot_header(io_output_png);
         for (int i = 0; i < ua.nvar; ++i) io_w_gnuplot(ua, i);
         io_do_gnuplot(ua);
     });
-    EXPECT_EQ(status, 0);
+}
+
+// A small steady study through the real gnuplot (PNG): names with a quote, a double quote, backquotes and
+// backslashes in the case name and the labels, a variable with an unused solution and a reference value,
+// and a two-term fit. gnuplot reports nothing, every plot is a PNG, and no backquoted text ran.
+TEST(GnuplotReal, SteadyStudy) {
+    if (gnuplot_program.empty()) GTEST_SKIP() << "gnuplot is not installed";
+    const ScratchDir base("gnuplot_real");
+    const fs::path work = base / "work";
+    const std::vector<StudyVariable> vars = {
+        {"C_D", 4, 0, 0.0200, 0.0010, 2.0, 2.5, 0.0},
+        {"p'", 3, 0, 1.10, -0.05, 0.83, 12.345, 1.08},
+        {"C\"L`touch pwned`", 4, 1, 0.50, 0.02, 1.0, 7.5, 0.0},
+        {"\\Delta L_\\infty(u)", 4, 3, 2.0, 0.3, -0.1, 1.2e6, 1.9},
+    };
+    EXPECT_EQ(run_steady_study(base.path(), "case'1", vars), 0);
     EXPECT_EQ(slurp(base / "out.txt"), " Running gnuplot...\n");
     EXPECT_EQ(slurp(base / "err.txt"), "");
     for (const char* png : {"gnu_caseprime1_C_D.png", "gnu_caseprime1_pprime.png",
@@ -439,6 +449,29 @@ TEST(GnuplotReal, SteadyStudy) {
         EXPECT_TRUE(is_png(work / png)) << png;
     }
     EXPECT_FALSE(fs::exists(work / "pwned"));
+}
+
+// Names that begin with one, two and three quotes, one made of quotes only, and an ordinary name after
+// them: a label beginning with a doubled quote in single quotes would stop gnuplot at its block, losing
+// that plot and every later one. gnuplot reports nothing and makes every plot.
+TEST(GnuplotReal, NamesBeginningWithQuotes) {
+    if (gnuplot_program.empty()) GTEST_SKIP() << "gnuplot is not installed";
+    const ScratchDir base("gnuplot_real");
+    const fs::path work = base / "work";
+    const std::vector<StudyVariable> vars = {
+        {"'CD", 4, 0, 0.0200, 0.0010, 2.0, 2.5, 0.0},
+        {"''CD", 3, 0, 1.10, -0.05, 0.83, 12.345, 1.08},
+        {"'''C'D", 4, 1, 0.50, 0.02, 1.0, 7.5, 0.0},
+        {"''", 4, 3, 2.0, 0.3, -0.1, 1.2e6, 1.9},
+        {"CL", 4, 0, 0.50, 0.02, 1.5, 3.0, 0.0},
+    };
+    EXPECT_EQ(run_steady_study(base.path(), "case", vars), 0);
+    EXPECT_EQ(slurp(base / "out.txt"), " Running gnuplot...\n");
+    EXPECT_EQ(slurp(base / "err.txt"), "");
+    for (const char* png : {"gnu_case_primeCD.png", "gnu_case_primeprimeCD.png",
+                            "gnu_case_primeprimeprimeCprimeD.png", "gnu_case_primeprime.png", "gnu_case_CL.png"}) {
+        EXPECT_TRUE(is_png(work / png)) << png;
+    }
 }
 
 // drevane's plots through the real gnuplot: the iterative header and three variables whose labels hold
@@ -468,7 +501,9 @@ TEST(GnuplotReal, IterativePlots) {
             write_text("tec_hist_" + names[j] + ".dat", text);
             io_w_gnuplot_iterr(io_output_png, labels[j], "hist_" + names[j], utexts[j]);
         }
-        io_do_gnuplot_iterr(io_output_png, names, "hist_");
+        std::vector<IterrPlot> plots;
+        for (const std::string& name : names) plots.push_back({name, "hist_" + name});
+        io_do_gnuplot_iterr(io_output_png, plots);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(slurp(base / "out.txt"), " Running gnuplot...\n");

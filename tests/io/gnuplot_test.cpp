@@ -236,8 +236,34 @@ TEST(GnuplotEscape, QuotedStrings) {
     }
 }
 
+// Texts as gnuplot string expressions: in single quotes as before unless the text begins with a quote; then
+// the leading quotes stand in a double-quoted string joined to the rest (a doubled quote at the start of a
+// single-quoted string would end it there and stop the script).
+TEST(GnuplotEscape, SingleQuotedExpressions) {
+    struct Case {
+        std::string text, expression;
+    };
+    const std::vector<Case> cases = {
+        {"C_D", "'C_D'"},
+        {"p'", "'p'''"},
+        {"", "''"},
+        {" 'CD", "' ''CD'"},
+        {"$'CD$", "'$''CD$'"},
+        {"'CD", "\"'\" . 'CD'"},
+        {"''CD", "\"''\" . 'CD'"},
+        {"'''CD", "\"'''\" . 'CD'"},
+        {"'C'D'", "\"'\" . 'C''D'''"},
+        {"'\\a\"`b`", "\"'\" . '\\a\"`b`'"},
+        {"'", "\"'\""},
+        {"''", "\"''\""},
+        {"''''", "\"''''\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gnuplot_single_quoted(c.text), c.expression) << c.text;
+}
+
 // The same through the writer: case names and labels that hold quotes, a backquote or a backslash end
-// neither the file names' double-quoted strings nor the label's single-quoted one.
+// neither the file names' double-quoted strings nor the label's single-quoted one; a label that begins with
+// a quote has its leading quotes in double quotes (in TeX's math mode it begins with "$" instead).
 TEST(GnuplotEscape, NamesInTheScript) {
     const ScratchDir dir("gnuplot");
     const ScopedWorkdir work(dir.path());
@@ -255,6 +281,14 @@ TEST(GnuplotEscape, NamesInTheScript) {
          "\"tec_a\\\"b_C\\`x\\`.dat\""},
         {"it's", "\\Delta p", io_output_png, "set output \"gnu_itprimes_Delta p.png\"",
          "set ylabel '\\Delta p' offset 1,0", "\"tec_itprimes_Delta p.dat\""},
+        {"case", "'CD", io_output_png, "set output \"gnu_case_primeCD.png\"", "set ylabel \"'\" . 'CD' offset 1,0",
+         "\"tec_case_primeCD.dat\""},
+        {"case", "''C'D", io_output_ps, "set output \"gnu_case_primeprimeCprimeD.ps\"",
+         "set ylabel \"''\" . 'C''D' offset 2,0", "\"tec_case_primeprimeCprimeD.dat\""},
+        {"case", "''", io_output_png, "set output \"gnu_case_primeprime.png\"", "set ylabel \"''\" offset 1,0",
+         "\"tec_case_primeprime.dat\""},
+        {"case", "'CD", io_output_tex, "set output \"gnu_case_primeCD.tex\"", "set ylabel '$''CD$' offset 1.5,0",
+         "\"tec_case_primeCD.dat\""},
     };
     for (const Case& c : cases) {
         const ua_type ua = steady_study(c.outformat, {{.name = c.name}}, c.casename);

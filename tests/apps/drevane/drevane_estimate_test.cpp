@@ -344,6 +344,25 @@ TEST(DrevaneEstimate, FitZone) {
               R"( ZONE T="Fit p=**********, level 10<sup>0</sup> " F=POINT, I= 100)");
 }
 
+// File roots: root + "_" + name without trailing blanks, every "/" written "div" and nothing else changed
+// (quotes, backslashes, "<sub>" and blanks inside stay as they are).
+TEST(DrevaneEstimate, FileRoots) {
+    struct Case {
+        std::string root, name, file_root;
+    };
+    const std::vector<Case> cases = {
+        {"hull_force", "X", "hull_force_X"},
+        {"hull_force  ", "C_m  ", "hull_force_C_m"},
+        {"hull_force", "a/../../x", "hull_force_adiv..div..divx"},
+        {"h", "//", "h_divdiv"},
+        {"h", "L_\\infty(u)", "h_L_\\infty(u)"},
+        {"h", "p'", "h_p'"},
+        {"h", "<sub>a</sub>", "h_<sub>a<divsub>"},
+        {"h", "a\\/b c", "h_a\\divb c"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drevane_file_root(c.root, c.name), c.file_root) << c.name;
+}
+
 // The analysis of a history of five variables: a converging one, a constant one, one whose changes all lie
 // below the tolerance (the automatic rule takes over), one whose changes grow, one without any decay.
 TEST(DrevaneEstimate, AnalysisOfEveryVariable) {

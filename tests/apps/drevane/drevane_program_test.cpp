@@ -248,6 +248,119 @@ TEST_F(DrevaneProgram, GnuplotMissing) {
     EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
 }
 
+// A history of forces whose header names a variable a/../../x (and b/c, and a solver name): in every file
+// name the "/" is written "div", so the files stay in the working folder although it holds folders that the
+// name as it stands would lead out through (tec_<root>_a/../../x.dat is ../x.dat). The labels keep the "/"
+// on the screen, in the Tecplot file, the table and the plot. A variable whose Tecplot file cannot be
+// opened (a folder of that name) is reported with the file name tried. The plots are made through the real
+// gnuplot too when it is installed.
+TEST_F(DrevaneProgram, NamesWithSlashesStayInTheWorkingFolder) {
+    write_text(work() / "hull_force.dat",
+               "## Hull forces\n"
+               "## Counter a/../../x b/c ForceTotalX\n"
+               " 10  1.500000000000000e+00  2.300000000000000e+00  2.600000000000000e+00\n"
+               " 20  1.250000000000000e+00  2.090000000000000e+00  2.840000000000000e+00\n"
+               " 30  1.125000000000000e+00  2.027000000000000e+00  2.936000000000000e+00\n"
+               " 40  1.062500000000000e+00  2.008100000000000e+00  2.974400000000000e+00\n"
+               " 50  1.031250000000000e+00  2.002430000000000e+00  2.989760000000000e+00\n"
+               " 60  1.015625000000000e+00  2.000729000000000e+00  2.995904000000000e+00\n"
+               " 70  1.007812500000000e+00  2.000218700000000e+00  2.998361600000000e+00\n"
+               " 80  1.003906250000000e+00  2.000065610000000e+00  2.999344640000000e+00\n"
+               " 90  1.001953125000000e+00  2.000019683000000e+00  2.999737856000000e+00\n"
+               " 100  1.000976562500000e+00  2.000005904900000e+00  2.999895142400000e+00\n"
+               " 110  1.000488281250000e+00  2.000001771470000e+00  2.999958056960000e+00\n"
+               " 120  1.000244140625000e+00  2.000000531441000e+00  2.999983222784000e+00\n");
+    const std::vector<std::string> folders = {"a", "gnu_hull_force_a", "tec_hull_force_a", "tec_hull_force_bdivc.dat"};
+    for (const std::string& folder : folders) fs::create_directory(work() / folder);
+    auto outside = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(base_path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> base_files = {"bin", "gnuplot.log", "stderr.txt", "stdin.txt", "stdout.txt", "work"};
+
+    // The tolerance 1 lies above every change: each variable's warning names it.
+    const ProgramRun r = run({"hull_force.dat", "20", "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, startup +
+                         "datafile  = hull_force.dat\n"
+                         "changes   = No\n"
+                         "itbegin   = 20\n"
+                         "tolerance =  0.100E+01\n"
+                         "nvar      = 3\n"
+                         "varnames  = Yes\n"
+                         "niter     = 12\n"
+                         "nskip     = 1\n"
+                         "\n"
+                         "Var It_no  n_it   dPhi_no dPhi_no_fit Error_it     %       p\n"
+                         "\n"
+                         "WARNING: tolerance level too high for current changes in variable a/../../x\n"
+                         "         Switching to Auto tolerance level...\n"
+                         "\n"
+                         "  1   120    11  2.44E-05    2.44E-05  4.9E-05 0.005  -0.301\n"
+                         "\n"
+                         "WARNING: tolerance level too high for current changes in variable b/c\n"
+                         "         Switching to Auto tolerance level...\n"
+                         "\n"
+                         " ERROR: Cannot open tec_hull_force_bdivc.dat for output\n"
+                         "\n"
+                         "WARNING: tolerance level too high for current changes in variable X\n"
+                         "         Switching to Auto tolerance level...\n"
+                         "\n"
+                         "  3   120    11  2.52E-06    2.52E-06  4.2E-06 0.000  -0.398\n"
+                         " Running gnuplot...\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), (std::vector<std::string>{"a", "gnu_hull_force_a", "hull_force.dat", "plot_kvr.gplot",
+                                                 "table_hull_force.tex", "tec_hull_force_X.dat", "tec_hull_force_a",
+                                                 "tec_hull_force_adiv..div..divx.dat", "tec_hull_force_bdivc.dat"}));
+    for (const std::string& folder : folders) EXPECT_TRUE(fs::is_empty(work() / folder)) << folder;
+    EXPECT_EQ(outside(), base_files);
+
+    const std::string tecplot = written("tec_hull_force_adiv..div..divx.dat");
+    EXPECT_EQ(tecplot.substr(0, tecplot.find('\n')), " variables= \"iteration\" \"<greek>D</greek>a/../../x\"");
+    EXPECT_EQ(written("table_hull_force.tex"),
+              "    \\begin{tabular}{|l|r|r|}\n"
+              "      \\hline\n"
+              "      Item & $\\phi_{i}$ & $\\delta$ \\\\\n"
+              "      \\hline\n"
+              "      \\ensuremath{a/../../x} & $1.00 \\times 10^{+0}$ & $ 0.005\\%$ \\\\\n"
+              "      \\ensuremath{X} & $3.00 \\times 10^{+0}$ & $ 0.000\\%$ \\\\\n"
+              "      \\hline\n"
+              "    \\end{tabular}\n");
+    const std::string script = written("plot_kvr.gplot");
+    const std::size_t blocks = script.find("set output");
+    ASSERT_NE(blocks, std::string::npos) << script;
+    EXPECT_EQ(script.substr(blocks),
+              "set output \"gnu_hull_force_adiv..div..divx.png\"\n"
+              "set xrange [0:*]\n"
+              "set ylabel '{d}a/../../x' offset 1,0\n"
+              "\n"
+              "plot \"tec_hull_force_adiv..div..divx.dat\" every :::0::0 u 1:2 w l ls 1 title 'Data', \\\n"
+              "  \"tec_hull_force_adiv..div..divx.dat\" every :::1::1 u 1:2 w l ls 3 title 'Fit, U=0.005%' \n"
+              "\n"
+              "set output \"gnu_hull_force_X.png\"\n"
+              "set xrange [0:*]\n"
+              "set ylabel '{d}X' offset 1,0\n"
+              "\n"
+              "plot \"tec_hull_force_X.dat\" every :::0::0 u 1:2 w l ls 1 title 'Data', \\\n"
+              "  \"tec_hull_force_X.dat\" every :::1::1 u 1:2 w l ls 3 title 'Fit, U=0.000%' \n"
+              "\n");
+    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+
+#ifdef VELKOR_GNUPLOT
+    const std::string path = fs::path(VELKOR_GNUPLOT).parent_path().string() + ":/usr/bin:/bin";
+    const ProgramRun real = run({"hull_force.dat", "20", "1"}, "", path);
+    EXPECT_EQ(real.status, 0);
+    EXPECT_EQ(real.err, "") << "gnuplot reported: " << real.err;
+    for (const std::string plot : {"gnu_hull_force_adiv..div..divx.png", "gnu_hull_force_X.png"}) {
+        EXPECT_EQ(written(plot).substr(0, 8), "\x89PNG\r\n\x1a\n") << plot;
+    }
+    for (const std::string& folder : folders) EXPECT_TRUE(fs::is_empty(work() / folder)) << folder;
+    EXPECT_EQ(outside(), base_files);
+#endif
+}
+
 // The bundled examples, run as the README shows, through the real gnuplot: every plot is made.
 TEST_F(DrevaneProgram, ExamplesThroughGnuplot) {
 #ifndef VELKOR_GNUPLOT
