@@ -2,11 +2,15 @@
 
 #include "apps/drevane/drevane_estimate.h"
 #include "apps/drevane/drevane_history.h"
+#include "io/output_names.h"
 #include "io/platform.h"
 #include "util/console.h"
 #include "util/fortran_format.h"
 #include "util/quiet_stop.h"
 #include "util/version.h"
+
+#include <string>
+#include <vector>
 
 namespace velkor {
 namespace {
@@ -23,6 +27,15 @@ void end_if(RunStatus status, const std::string& error) {
     }
 }
 
+// Variables whose labels give the same file names (the same name twice in the header, or names that differ
+// only in a "/" against a "div") are named before any output is written.
+void shared_name_warnings(const DrevaneRun& run) {
+    std::vector<std::string> files;
+    files.reserve(run.VARNAME.size());
+    for (const std::string& name : run.VARNAME) files.push_back("tec_" + drevane_file_root(run.root, name) + ".dat");
+    io_w_shared_name_warnings(files, run.VARNAME);
+}
+
 }  // namespace
 
 void drevane_startup_lines() {
@@ -37,6 +50,7 @@ int drevane_program(std::span<const std::string> args, std::istream& in) {
     std::string error;
     end_if(drevane_arguments(args, in, run, error), error);
     end_if(drevane_read_history(run, error), error);
+    shared_name_warnings(run);
     drevane_changes(run);
     end_if(drevane_start_line(run), error);
     drevane_analyse(run);

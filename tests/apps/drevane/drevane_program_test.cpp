@@ -221,6 +221,30 @@ TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
     EXPECT_FALSE(fs::exists(log()));
 }
 
+// Labels that give the same file names (a name twice, "/" against "div") are named before the outputs;
+// the later variable's files then replace the earlier's.
+TEST_F(DrevaneProgram, SharedFileNamesAreNamed) {
+    std::string text = "## x\n## Counter C_D C_D a/b adivb\n";
+    for (int i = 1; i <= 12; ++i) {
+        const double d = 1.0 / (1 << i);
+        text += std::to_string(i) + " " + std::to_string(1.0 + d) + " " + std::to_string(2.0 + d) + " " +
+                std::to_string(3.0 + d) + " " + std::to_string(4.0 + d) + "\n";
+    }
+    write_text(work() / "twin_force.dat", text);
+    const ProgramRun r = run({"twin_force.dat", "1", "auto"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string warnings =
+        "niter     = 12\n"
+        " WARNING: variables C_D (1) and C_D (2) get the same output files (tec_twin_force_C_D.dat); the second "
+        "replaces the first\n"
+        " WARNING: variables a/b (3) and adivb (4) get the same output files (tec_twin_force_adivb.dat); the second "
+        "replaces the first\n"
+        "nskip     = 0\n";
+    EXPECT_NE(r.out.find(warnings), std::string::npos) << r.out;
+    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_twin_force.tex", "tec_twin_force_C_D.dat",
+                                                 "tec_twin_force_adivb.dat", "twin_force.dat"}));
+}
+
 // A history that holds a NUL byte (here inside a name) is refused before anything is read from it: the
 // file and the line named, exit status 1, no output file.
 TEST_F(DrevaneProgram, NulByteInTheHistory) {
