@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace velkor {
 namespace {
+
+// Names a variable for which the procedure found no acceptable fit (status −2), with its number.
+constexpr std::string_view no_fit_warning = "WARNING: no acceptable fit for variable ivar=";
 
 const FortranLayout& threads_layout() {
     static const FortranLayout layout = fmt_parse("('Using ',I0,' parallel threads')");
@@ -103,8 +108,15 @@ void steady_loop(ua_type& ua, SteadyProcedure procedure, int nprogress, bool scr
             procedure(ua.h, column(ua.phi, nphi, ivar), ULOC, p, alfa, phi0, nphi, n, ier,
                       screenout && omp_in_parallel() == 0);
             if (ier < 0) {
-                // Only the status is kept: the writers show the variable as one without an estimate.
-                out_free("Error in ucalc_std: return code = ", ier);
+                // Only the status is kept: the writers show the variable as one without an estimate. The
+                // variable is named here too, as the screen report is not written for 100 variables or more.
+                std::string text = fmt_free("Error in ucalc_std: return code = ", ier);
+                text += '\n';
+                if (ier == -2) {
+                    text += fmt_free(no_fit_warning, ivar + 1);
+                    text += '\n';
+                }
+                out_text(text);
                 ua.iconv[static_cast<std::size_t>(ivar)] = ier;
                 continue;
             }
@@ -140,7 +152,7 @@ void unsteady_loop(ua_type& ua, UnsteadyProcedure procedure, int nprogress, bool
             int ier = 0;
             procedure(ua.h, ua.t, column(ua.phi, nphi, ivar), ULOC, coef, nphi, ier, singlethread);
             if (ier == -1) out_free("WARNING: Error in the determination of upsi! ivar=", ivar + 1);
-            if (ier == -2) out_free("WARNING: no acceptable fit for variable ivar=", ivar + 1);
+            if (ier == -2) out_free(no_fit_warning, ivar + 1);
             for (int c = 0; c < 5; ++c) fitpar(ua, ivar, c) = coef[static_cast<std::size_t>(c)];
             ua.iconv[static_cast<std::size_t>(ivar)] = ier;
             set(ua, {.ivar = ivar, .uloc = std::span<const double>(ULOC)});

@@ -96,7 +96,8 @@ TEST(SteadyLoop, StoresResultsSkipsAndReportsFailures) {
     LoopFlags flags;
     report_flags.clear();
     const std::string out = capture_stdout([&] { steady_loop(ua, recording_steady, 1, true, flags); });
-    EXPECT_EQ(out, " Error in ucalc_std: return code =           -2\n");
+    EXPECT_EQ(out, " Error in ucalc_std: return code =           -2\n"
+                   " WARNING: no acceptable fit for variable ivar=           2\n");
     EXPECT_EQ(report_flags, (std::vector<bool>{true, true, true}));
     EXPECT_TRUE(flags.twoterm);
     EXPECT_FALSE(flags.procerror);
