@@ -55,7 +55,7 @@ inline void set_options(ua_type& ua, std::uint8_t b) {
 
 // A reading that set dataok must leave a consistent object: enough solutions, finite step sizes of at
 // least 1 with the finest 1 (steady data sorted finest first), the reported row inside the data, nresults
-// 0 or 2 … nphi, names of at most 20 characters, finite values. Anything else is a fault of the reader.
+// 0 or 2 … nphi, names without blanks, finite values. Anything else is a fault of the reader.
 inline void check_read_object(const ua_type& ua) {
     if (!ua.dataok) return;
     const auto fault = [] { __builtin_trap(); };
@@ -83,7 +83,7 @@ inline void check_read_object(const ua_type& ua) {
     for (std::size_t v = 0; v < nc; ++v) {
         if (ua.iref[v] < 0 || ua.iref[v] >= ua.nphi) fault();
         if (ua.nresults[v] != 0 && (ua.nresults[v] < 2 || ua.nresults[v] > ua.nphi)) fault();
-        if (ua.VARNAME[v].size() > 20) fault();
+        if (ua.VARNAME[v].find(' ') != std::string::npos) fault();
     }
     for (double p : ua.phi) {
         if (!std::isfinite(p)) fault();

@@ -134,8 +134,9 @@ void io_w_fielddata_files(const ua_type& ua) {
     const std::string case_name(trim_right(ua.CaseName));
 
     // The quantity names as a Tecplot variables list and as free-format output of 20-character texts (one
-    // leading blank, no separator). A name longer than its column is written whole with one blank after
-    // it, so that names never run together. Neither header is cut, whatever the number of quantities.
+    // leading blank, no separator). A name that fills its column or is longer is written whole with one
+    // blank after it, so that names never run together. Neither header is cut, whatever the number of
+    // quantities.
     std::string tecplot_header = "\"CoordinateX\" \"CoordinateY\" \"CoordinateZ\"";
     std::string plain_header = " ";
     for (int v = 0; v < nv; ++v) {

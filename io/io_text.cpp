@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::size_t name_limit = 256;
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // UTF-8, as editors write it
-
 }  // namespace
 
 std::string clean_line(std::string_view raw, bool keephash) {
@@ -45,12 +43,9 @@ std::string clean_line(std::string_view raw, bool keephash) {
 std::string readfileline(int unit, int& status, bool keephash) {
     std::string raw;
     for (;;) {
-        bool from_start = false;
-        status = channel_read_line(unit, raw, from_start);
+        status = io_read_text_line(unit, raw);
         if (status != 0) return std::string();
-        std::string_view text = raw;
-        if (from_start && text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-        std::string line = clean_line(text, keephash);
+        std::string line = clean_line(raw, keephash);
         if (!line.empty()) return line;
     }
 }

@@ -462,7 +462,7 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
         if (unsteady) ua.t = std::move(t);
         reported_solution(ua, descending);
         ua.nvar = ua.nPoints * ua.nVariables;
-        if (!field_points(ua, header)) return;
+        if (!io_readdata_field(ua, header)) return;
     } else {
         if (!allocate(ua, name, memory_limit, static_cast<double>(line.size()))) return;
         store_names(ua, line);

@@ -3,7 +3,8 @@
 //
 // readdata counts the solutions, finds out whether the file lists them finest or coarsest first, sizes the
 // run object once (io_construct), stores the solutions finest grid first, turns the grid (and time) column
-// into relative step sizes and sets dataok. Every fault of the file ends in a message on standard output and
+// into relative step sizes and sets dataok. FIELD input: the master file's rows and the names of the first
+// point file are checked before the run object is sized; then every point file is read. Every fault of the file ends in a message on standard output and
 // dataok false; values stored before the fault stay in the object.
 #pragma once
 
@@ -21,10 +22,5 @@ void readdata(ua_type& ua);
 // The same with an upper bound on the bytes the run object's arrays may take: data that need more are
 // reported as arrays that cannot be allocated.
 void readdata(ua_type& ua, std::size_t memory_limit);
-
-// FIELD input: reads the variable names from the point file of storage row 0 and then every point file
-// (fieldfile, nphi, nVariables, nPoints set, the arrays allocated) into VARNAME, coords and phi. ok is
-// true when every point file was read; otherwise a message was written.
-void io_readdata_field(ua_type& ua, bool& ok);
 
 }  // namespace velkor

@@ -303,7 +303,7 @@ bool field_header(const std::string& file, int nvariables, FieldHeader& header) 
     return true;
 }
 
-bool field_points(ua_type& ua, const FieldHeader& header) {
+bool io_readdata_field(ua_type& ua, const FieldHeader& header) {
     static const FortranLayout progress = fmt_parse("(TR1,A,I0,A,I0)");
     const std::size_t nvariables = header.names.size();
     for (std::size_t p = 0; p < static_cast<std::size_t>(ua.nPoints); ++p) {
@@ -317,12 +317,5 @@ bool field_points(ua_type& ua, const FieldHeader& header) {
 }
 
 }  // namespace readdata_detail
-
-void io_readdata_field(ua_type& ua, bool& ok) {
-    ok = false;
-    readdata_detail::FieldHeader header;
-    if (!readdata_detail::field_header(ua.fieldfile[0], ua.nVariables, header)) return;
-    ok = readdata_detail::field_points(ua, header);
-}
 
 }  // namespace velkor

@@ -1,5 +1,5 @@
 // Steps that the INTEGRAL reader (readdata.cpp) and the FIELD steps of readdata (readdata_field.cpp) share.
-// Internal to the io module: the programs call readdata and io_readdata_field (io/readdata.h).
+// Internal to the io module: the programs call readdata (io/readdata.h).
 #pragma once
 
 #include <span>
@@ -72,7 +72,7 @@ bool field_header(const std::string& file, int nvariables, FieldHeader& header);
 
 // The names of the header into VARNAME (the same names for every point), then every point file (fieldfile,
 // nphi, nVariables, nPoints set, the arrays allocated) into coords and phi. False after a message.
-bool field_points(ua_type& ua, const FieldHeader& header);
+bool io_readdata_field(ua_type& ua, const FieldHeader& header);
 
 }  // namespace readdata_detail
 }  // namespace velkor

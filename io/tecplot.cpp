@@ -173,7 +173,7 @@ void io_w_tecplot(const ua_type& ua, int ivar, int& ierr) {
         out.push_back('\n');
     }
 
-    // Fit. A variable without a fitted form (an unsteady one with no acceptable fit) keeps its zone, as one
+    // Fit. A variable without a fitted form (no acceptable fit: a negative status) keeps its zone, as one
     // point at step size 0 with the reported solution, so the zone numbers of the plot and macro hold.
     if (!has_fitted_form(ua, ivar)) {
         fmt_append(out, fit_header, 1, unsteady ? ", J=1" : "");

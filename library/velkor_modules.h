@@ -30,7 +30,7 @@
  * Process end: tarsel_tools_mp_fit_std_, tarsel_tools_mp_fit_unstd_ and tarsel_2023_mp_stdev_unstd_ given a
  * fit kind outside their range (steady 0..3, unsteady 0..15) write the line
  * " Error in <routine>: ifit value <kind> not implemented" to standard output and end the calling process
- * with exit status 0. The procedures never pass such a kind; a direct caller must check its kinds.
+ * with exit status 1. The procedures never pass such a kind; a direct caller must check its kinds.
  */
 #ifndef VELKOR_MODULES_H
 #define VELKOR_MODULES_H

@@ -131,19 +131,25 @@ std::string io_mergepathfile(std::string_view dir, std::string_view file) {
     return out;
 }
 
-std::string io_readline(int unit, char comment, bool upcase, int* status) {
+int io_read_text_line(int unit, std::string& line) {
     static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    bool from_start = false;
+    const int rc = channel_read_line(unit, line, from_start);
+    if (rc != 0) return rc;
+    if (from_start && line.starts_with(byte_order_mark)) line.erase(0, byte_order_mark.size());
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return 0;
+}
+
+std::string io_readline(int unit, char comment, bool upcase, int* status) {
     std::string line;
     for (;;) {
-        bool from_start = false;
-        const int rc = channel_read_line(unit, line, from_start);
+        const int rc = io_read_text_line(unit, line);
         if (rc != 0) {
             if (status != nullptr) *status = rc;
             line.clear();
             return line;
         }
-        if (from_start && line.starts_with(byte_order_mark)) line.erase(0, byte_order_mark.size());
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         // Only blanks lead up to the comment character: a tab before it makes the line an ordinary one.
         const std::size_t first = line.find_first_not_of(' ');
         if (first != std::string::npos && line[first] == comment) continue;

@@ -44,6 +44,11 @@ std::string io_getfileextension(std::string_view name, std::optional<std::string
 // the name.
 std::string io_mergepathfile(std::string_view dir, std::string_view file);
 
+// The next line of the channel, whole, without its line feed, one trailing carriage return and (on the
+// first line of the file) a UTF-8 byte-order mark, as editors on other systems write them. Returns 0, -1 at
+// the end of the file or a positive errno (the line is then empty), as channel_read_line.
+int io_read_text_line(int unit, std::string& line);
+
 // The next line of the channel that is not a comment line, whole and as read, without its line feed, one
 // trailing carriage return, and (on the first line of the file) a UTF-8 byte-order mark. A comment line
 // is one whose first character after leading blanks is `comment` (a tab is not a blank here); a blank

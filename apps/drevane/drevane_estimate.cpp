@@ -64,7 +64,7 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     }
 
     const std::string file_root = drevane_file_root(run.root, name);
-    const std::string tecplot_file = "tec_" + file_root + ".dat";
+    const std::string tecplot_file = drevane_tecplot_file(run.root, name);
     int unit = -1;
     if (channel_open_new(tecplot_file, ChannelMode::write, unit) != 0) {
         out_free("ERROR: Cannot open " + tecplot_file + " for output");
@@ -125,6 +125,10 @@ std::string drevane_file_root(std::string_view root, std::string_view name) {
         }
     }
     return out;
+}
+
+std::string drevane_tecplot_file(std::string_view root, std::string_view name) {
+    return "tec_" + drevane_file_root(root, name) + ".dat";
 }
 
 void drevane_changes(DrevaneRun& run) {

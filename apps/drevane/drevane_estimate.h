@@ -34,13 +34,15 @@ inline constexpr int drevane_output_format = 2;
 // labels, table rows, screen lines and Tecplot titles keep the name as it stands. Two names that differ
 // only in a "/" against a "div" get the same file root.
 std::string drevane_file_root(std::string_view root, std::string_view name);
+// The Tecplot file of variable `name`: "tec_" + drevane_file_root(root, name) + ".dat".
+std::string drevane_tecplot_file(std::string_view root, std::string_view name);
 
 // DPHI: the values themselves for a changes file; otherwise |PHI(i) − PHI(i−1)| / |IT(i) − IT(i−1)| (a
 // difference of 0 divides by 1: restarted or merged histories), and line 0 takes the change of line 1.
 void drevane_changes(DrevaneRun& run);
 
-// nskip from itbegin, with its echo line; stop with the not-found message when no data line before the
-// last one reaches itbegin.
+// nskip from itbegin, with its echo line; error (the run ends with status 1) after the not-found message
+// when no data line before the last one reaches itbegin.
 RunStatus drevane_start_line(DrevaneRun& run);
 
 // The y range of the plots from all changes: 1e-10 … 1 when the mean of the changes above tiny is below

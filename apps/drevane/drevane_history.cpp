@@ -123,14 +123,7 @@ std::string first_data_line(int unit, int& status) {
 
 // One line of the file as it stands (no comment removal), without a UTF-8 byte-order mark at the start of
 // the file and one trailing carriage return.
-bool raw_line(int unit, std::string& line) {
-    static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-    bool from_start = false;
-    if (channel_read_line(unit, line, from_start) != 0) return false;
-    if (from_start && line.starts_with(byte_order_mark)) line.erase(0, byte_order_mark.size());
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
+bool raw_line(int unit, std::string& line) { return io_read_text_line(unit, line) == 0; }
 
 // The names line of the file's header, from its first two lines; empty when there is none.
 //   ## ...                      -> line 2 begins with "##": line 2 without every "## Counter"

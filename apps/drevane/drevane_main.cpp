@@ -32,7 +32,7 @@ void end_if(RunStatus status, const std::string& error) {
 void shared_name_warnings(const DrevaneRun& run) {
     std::vector<std::string> files;
     files.reserve(run.VARNAME.size());
-    for (const std::string& name : run.VARNAME) files.push_back("tec_" + drevane_file_root(run.root, name) + ".dat");
+    for (const std::string& name : run.VARNAME) files.push_back(drevane_tecplot_file(run.root, name));
     io_w_shared_name_warnings(files, run.VARNAME);
 }
 

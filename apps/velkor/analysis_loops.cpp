@@ -15,7 +15,8 @@
 namespace velkor {
 namespace {
 
-// Names a variable for which the procedure found no acceptable fit (status −2), with its number.
+// Names a variable for which the procedure found no acceptable fit (steady: any negative status; unsteady:
+// −2, as −1 has a warning of its own), with its number.
 constexpr std::string_view no_fit_warning = "WARNING: no acceptable fit for variable ivar=";
 
 const FortranLayout& threads_layout() {
@@ -112,10 +113,8 @@ void steady_loop(ua_type& ua, SteadyProcedure procedure, int nprogress, bool scr
                 // variable is named here too, as the screen report is not written for 100 variables or more.
                 std::string text = fmt_free("Error in ucalc_std: return code = ", ier);
                 text += '\n';
-                if (ier == -2) {
-                    text += fmt_free(no_fit_warning, ivar + 1);
-                    text += '\n';
-                }
+                text += fmt_free(no_fit_warning, ivar + 1);
+                text += '\n';
                 out_text(text);
                 ua.iconv[static_cast<std::size_t>(ivar)] = ier;
                 continue;

@@ -34,8 +34,8 @@ struct LoopFlags {
 int progress_interval(int nvar);
 
 // The steady loop over every variable (guided schedule on the threads set before): a variable with
-// nresults 0 is skipped; a negative status is reported (−2 also with a warning line naming the variable)
-// and only stored in iconv; otherwise iconv, fitpars (phi0, alfa, p) and, through set, uloc and uloc_pct.
+// nresults 0 is skipped; a negative status is reported, with a warning line naming the variable, and only
+// stored in iconv; otherwise iconv, fitpars (phi0, alfa, p) and, through set, uloc and uloc_pct.
 // `procedure` nullptr: the unknown-version message (once, by variable 1) and procerror. Procedures report
 // to their file only with screenout on a single thread.
 void steady_loop(ua_type& ua, SteadyProcedure procedure, int nprogress, bool screenout, LoopFlags& flags);

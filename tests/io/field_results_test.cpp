@@ -184,27 +184,34 @@ TEST(FieldResults, ManyQuantitiesKeepWholeHeaders) {
     EXPECT_EQ(tec[0].substr(tec[0].size() - 21), " \"quantity_number_59\"");
 }
 
-// The plain header keeps 20-character columns; a longer name stands whole, followed by one blank, so that
-// names never run together. Their fit files are named from the whole names.
+// The plain header keeps 20-character columns; a name that fills its column or is longer stands whole,
+// followed by one blank, so that names never run together. Their fit files are named from the whole names.
 TEST(FieldResults, LongNamesInThePlainHeader) {
-    WorkDir dir;
-    ua_type ua = field_case();
-    ua.VARNAME[0] = "pressure_coefficient_upper";  // 26 characters
-    ua.VARNAME[1] = "exactly_twenty_chars";        // 20 characters: its column, then the next name
-    ua.VARNAME[2] = ua.VARNAME[0];
-    ua.VARNAME[3] = ua.VARNAME[1];
-    capture_stdout([&] { io_w_fielddata_files(ua); });
-    for (const char* file : {"u_run_file_grids_fine_sol.dat", "u_Percentage_run_file_grids_fine_sol.dat"}) {
-        EXPECT_EQ(split_lines(read_text(file))[1],
-                  "## CoordinateX CoordinateY CoordinateZ  pressure_coefficient_upper exactly_twenty_chars")
-            << file;
+    struct Case {
+        std::string first;
+        std::string second;
+        std::string header;
+    };
+    const std::vector<Case> cases = {
+        {"pressure_coefficient_upper", "p", "## CoordinateX CoordinateY CoordinateZ  pressure_coefficient_upper p"},
+        {"exactly_twenty_chars", "p", "## CoordinateX CoordinateY CoordinateZ  exactly_twenty_chars p"},
+        {"nineteen_characters", "p", "## CoordinateX CoordinateY CoordinateZ  nineteen_characters p"},
+        {"p", "exactly_twenty_chars", "## CoordinateX CoordinateY CoordinateZ  p                   exactly_twenty_chars"},
+    };
+    for (const Case& c : cases) {
+        WorkDir dir;
+        ua_type ua = field_case();
+        for (int k = 0; k < 3; ++k) {
+            ua.VARNAME[static_cast<std::size_t>(2 * k)] = c.first;
+            ua.VARNAME[static_cast<std::size_t>(2 * k + 1)] = c.second;
+        }
+        capture_stdout([&] { io_w_fielddata_files(ua); });
+        for (const char* file : {"u_run_file_grids_fine_sol.dat", "u_Percentage_run_file_grids_fine_sol.dat"}) {
+            EXPECT_EQ(split_lines(read_text(file))[1], c.header) << file;
+        }
+        EXPECT_TRUE(std::filesystem::exists("fit_data_run_" + c.first + ".dat")) << c.first;
+        EXPECT_TRUE(std::filesystem::exists("fit_data_run_" + c.second + ".dat")) << c.second;
     }
-    ua.VARNAME[0] = "p";
-    capture_stdout([&] { io_w_fielddata_files(ua); });
-    EXPECT_EQ(split_lines(read_text("u_run_file_grids_fine_sol.dat"))[1],
-              "## CoordinateX CoordinateY CoordinateZ  p                   exactly_twenty_chars");
-    EXPECT_TRUE(std::filesystem::exists("fit_data_run_pressure_coefficient_upper.dat"));
-    EXPECT_TRUE(std::filesystem::exists("fit_data_run_exactly_twenty_chars.dat"));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -479,13 +478,14 @@ TEST(ReadData, ByteOrderMarksArePassedOver) {
 }
 
 // The names of the first point file are checked against the master file's count before the arrays are
-// sized: a line 2 of "100 1000000" (arrays of gigabytes) ends with the names message, nothing allocated.
+// sized: a line 2 of "100 1000000" (arrays of gigabytes, far above the limit of 1 MiB here, which would
+// refuse them first) ends with the names message, nothing allocated.
 TEST(ReadField, NamesAreCheckedBeforeTheArraysAreSized) {
     TempDir dir;
     dir.write("p1.dat", "# exported\n# n x y z p\n1 0 0 0 1.5\n");
     const ReadResult r = read_text(dir, "title\n100 1000000\n1 @/p1.dat\n2 @/p1.dat\n4 @/p1.dat\n",
                                    {.input = io_input_field, .grid_method = -1,
-                                    .memory_limit = std::numeric_limits<std::size_t>::max()},
+                                    .memory_limit = std::size_t{1} << 20},
                                    "master.dat");
     EXPECT_FALSE(r.ua.dataok);
     EXPECT_EQ(r.out, dir.expand("nVariables = 100\nnPoints = 1000000\nnphi = 3\n"
