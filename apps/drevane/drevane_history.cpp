@@ -111,6 +111,16 @@ RunStatus read_tolerance_text(std::istream& in, std::string& text, std::string& 
     }
 }
 
+// The refusal of an it_0 argument that gives no 32-bit integer (a free-format line, after one blank): a
+// number beyond that range is named as such, as it is a number but no iteration number.
+std::string itbegin_refusal(std::string_view text) {
+    const std::string quoted = "\"" + std::string(trim_right(text)) + "\"";
+    std::int32_t status = 0;
+    str_strtodouble(text, &status);
+    if (status == 0) return "ERROR: it_0 " + quoted + " is beyond the integer range";
+    return "ERROR: it_0 " + quoted + " is not a number";
+}
+
 // The next data line of the history, or passes over the lines before the first one: a line that holds
 // TITLE= (in any case) or VARIABLES= is a header line. Status as readfileline.
 std::string first_data_line(int unit, int& status) {
@@ -228,21 +238,43 @@ RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in,
     run.root = io_getfilenameroot(name);
     run.changes = contains(str_upcase(run.root), "CHANGE");
 
+    // it_0 and the tolerance are converted by the shared text-to-number rule; a text that is not a number
+    // is refused rather than read as 0, which would run the analysis with other values than the ones asked.
     const std::string arg2 = argument(args, 2);
     if (blank(arg2)) {
         const RunStatus status = read_itbegin(in, run.itbegin, error);
         if (status != RunStatus::go_on) return status;
     } else {
-        run.itbegin = str_strtoint(arg2);
+        std::int32_t status = 0;
+        run.itbegin = str_strtoint(arg2, &status);
+        if (status != 0) {
+            out_free(itbegin_refusal(arg2));
+            return RunStatus::error;
+        }
     }
 
-    std::string tolerance_text = argument(args, 3);
+    const std::string arg3 = argument(args, 3);
+    std::string tolerance_text = arg3;
     if (blank(tolerance_text)) {
         const RunStatus status = read_tolerance_text(in, tolerance_text, error);
         if (status != RunStatus::go_on) return status;
     }
     run.auto_mode = str_upcase(tolerance_text) == "AUTO";
-    run.tolerance = run.auto_mode ? tiny_value : str_strtodouble(tolerance_text);
+    run.tolerance = tiny_value;
+    if (!run.auto_mode) {
+        std::int32_t status = 0;
+        run.tolerance = str_strtodouble(tolerance_text, &status);
+        if (status != 0) {
+            const std::string quoted = "\"" + std::string(trim_right(tolerance_text)) + "\"";
+            if (blank(arg3)) {
+                // An answer at the prompt is refused as the it_0 answer is: one line on standard error.
+                error = "drevane: standard input, tolerance: " + quoted + " is neither a number nor auto";
+                return RunStatus::input_error;
+            }
+            out_free("ERROR: tolerance " + quoted + " is neither a number nor auto");
+            return RunStatus::error;
+        }
+    }
 
     out_line("datafile  = " + run.datafile);
     out_line("changes   = " + str_logicaltostr(run.changes, "english"));

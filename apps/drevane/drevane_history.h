@@ -61,8 +61,10 @@ bool drevane_help_word(std::string_view argument);
 // when missing or blank, the ".dat" fallback for the data file, and the echo lines. A help word: the usage
 // text and done. A data file that does not exist: its message and error. An answer at the it_0 prompt that
 // is not an integer, or `in` ending at a prompt: input_error with the message in `error`.
-// it_0 and the tolerance given as arguments are converted by str_strtoint / str_strtodouble: a text that
-// is not a number counts as 0.
+// it_0 and the tolerance given as arguments are converted by str_strtoint / str_strtodouble (the tolerance
+// answer at its prompt too). An it_0 argument that gives no integer, or a tolerance argument that is
+// neither a number nor "auto": its refusal on standard output and error; such a tolerance answer:
+// input_error.
 RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in, DrevaneRun& run,
                             std::string& error);
 

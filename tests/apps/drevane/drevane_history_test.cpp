@@ -86,12 +86,8 @@ TEST(DrevaneArguments, CommandLineValuesAndEchoLines) {
     const std::vector<Case> cases = {
         {{"hist.dat", "100", "1e-6"}, 100, false, 1e-6,
          "changes   = No\nitbegin   = 100\ntolerance =  0.100E-05\n"},
-        // Arguments that are not numbers count as 0.
-        {{"hist.dat", "x", "abc"}, 0, false, 0.0, "changes   = No\nitbegin   = 0\ntolerance =  0.000E+00\n"},
         {{"hist.dat", "-5", "AUTO"}, -5, true, tiny_value, "changes   = No\nitbegin   = -5\ntolerance = Auto\n"},
         {{"hist.dat", "7", "auto  "}, 7, true, tiny_value, "changes   = No\nitbegin   = 7\ntolerance = Auto\n"},
-        // A leading blank is part of the word: no auto mode, and not a number either.
-        {{"hist.dat", "7", " auto"}, 7, false, 0.0, "changes   = No\nitbegin   = 7\ntolerance =  0.000E+00\n"},
         {{"hist.dat", "16777217", "1.5d-3"}, 16777216, false, 1.5e-3,
          "changes   = No\nitbegin   = 16777216\ntolerance =  0.150E-02\n"},
         // The root name, in any case, says whether the history holds changes.
@@ -111,6 +107,34 @@ TEST(DrevaneArguments, CommandLineValuesAndEchoLines) {
     const Outcome o = arguments({"Residual_Change.dat", "1", "auto"}, "");
     EXPECT_EQ(o.run.root, "Residual_Change");
     EXPECT_TRUE(o.run.changes);
+}
+
+// An it_0 argument that gives no integer, and a tolerance argument that is neither a number nor auto, are
+// refused with their text before any echo line: the run would otherwise use 0 in their place.
+TEST(DrevaneArguments, ArgumentsThatAreNotNumbers) {
+    const WorkDir dir;
+    write("hist.dat", "1 1.0\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"hist.dat", "x", "abc"}, " ERROR: it_0 \"x\" is not a number\n"},
+        {{"hist.dat", "500x", "auto"}, " ERROR: it_0 \"500x\" is not a number\n"},
+        {{"hist.dat", ";5", "auto"}, " ERROR: it_0 \";5\" is not a number\n"},
+        {{"hist.dat", "3e9", "auto"}, " ERROR: it_0 \"3e9\" is beyond the integer range\n"},
+        {{"hist.dat", "7", "abc"}, " ERROR: tolerance \"abc\" is neither a number nor auto\n"},
+        {{"hist.dat", "7", "atuo"}, " ERROR: tolerance \"atuo\" is neither a number nor auto\n"},
+        {{"hist.dat", "7", "1e-7x"}, " ERROR: tolerance \"1e-7x\" is neither a number nor auto\n"},
+        // A leading blank is part of the word: no auto mode, and not a number either.
+        {{"hist.dat", "7", " auto"}, " ERROR: tolerance \" auto\" is neither a number nor auto\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = arguments(c.args, "never read\n");
+        EXPECT_EQ(o.status, RunStatus::error) << c.args[1] << " " << c.args[2];
+        EXPECT_EQ(o.out, c.message);
+        EXPECT_EQ(o.error, "");
+    }
 }
 
 // Missing and blank arguments are asked for in the order file, it_0, tolerance; it_0 and the tolerance
@@ -156,8 +180,6 @@ TEST(DrevaneArguments, PromptsForMissingArguments) {
         // Free-format answers: lines without an item are passed over, the first item counts.
         {{"hist.dat"}, "\n   \n 42 more words\n\n1e-4, 7\n", "hist.dat", 42, 1e-4},
         {{"hist.dat"}, "+17,\n\t2.5e1\tx\n", "hist.dat", 17, 25.0},
-        // A tolerance answer that begins with a separator is an empty text: 0.
-        {{"hist.dat", "9"}, ",1e-3\n", "hist.dat", 9, 0.0},
     };
     for (const Case& c : cases) {
         const Outcome o = arguments(c.args, c.input);
@@ -190,6 +212,11 @@ TEST(DrevaneArguments, AnswersThatEndTheRun) {
         {{"hist.dat"}, "\n\n", "drevane: standard input ended at the prompt \"Enter starting iteration number\"",
          "Enter starting iteration number"},
         {{"hist.dat"}, "5\n  \n", "drevane: standard input ended at the prompt \"Enter tolerance (or auto)\"",
+         "Enter tolerance (or auto)"},
+        // A tolerance answer is refused as an it_0 answer is; one that begins with a separator is empty.
+        {{"hist.dat", "9"}, "atuo\n", "drevane: standard input, tolerance: \"atuo\" is neither a number nor auto",
+         "Enter tolerance (or auto)"},
+        {{"hist.dat", "9"}, ",1e-3\n", "drevane: standard input, tolerance: \"\" is neither a number nor auto",
          "Enter tolerance (or auto)"},
     };
     for (const Case& c : cases) {

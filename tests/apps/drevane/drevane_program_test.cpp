@@ -210,6 +210,20 @@ TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
          "drevane: standard input, starting iteration number: \"5th\" is not an integer\n"},
         {"input ends", {"history"}, "5\n", 1, "Enter starting iteration number\nEnter tolerance (or auto)\n",
          "drevane: standard input ended at the prompt \"Enter tolerance (or auto)\"\n"},
+        // Arguments that are not numbers are refused before the history is read, not taken as 0.
+        {"it_0 argument not a number", {"history.dat", "500x", "auto"}, "", 1, " ERROR: it_0 \"500x\" is not a number\n",
+         ""},
+        {"it_0 argument auto", {"history.dat", "auto", "auto"}, "", 1, " ERROR: it_0 \"auto\" is not a number\n", ""},
+        {"it_0 argument beyond 32 bits", {"history.dat", "1e10", "auto"}, "", 1,
+         " ERROR: it_0 \"1e10\" is beyond the integer range\n", ""},
+        {"tolerance argument misspelt", {"history.dat", "500", "atuo"}, "", 1,
+         " ERROR: tolerance \"atuo\" is neither a number nor auto\n", ""},
+        {"tolerance argument a word", {"history.dat", "500", "abc"}, "", 1,
+         " ERROR: tolerance \"abc\" is neither a number nor auto\n", ""},
+        {"tolerance argument with a tail", {"history.dat", "500", "1e-7x"}, "", 1,
+         " ERROR: tolerance \"1e-7x\" is neither a number nor auto\n", ""},
+        {"tolerance answer misspelt", {"history.dat", "500"}, "atuo\n", 1, "Enter tolerance (or auto)\n",
+         "drevane: standard input, tolerance: \"atuo\" is neither a number nor auto\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun r = run(c.args, c.input);
@@ -219,6 +233,27 @@ TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
         EXPECT_EQ(files(), (std::vector<std::string>{"bad_line.dat", "history.dat"})) << c.what;
     }
     EXPECT_FALSE(fs::exists(log()));
+}
+
+// What is read as a number keeps its value, and auto is taken in any letter case: the echo lines show
+// what the run uses.
+TEST_F(DrevaneProgram, NumberArgumentsKeepTheirValues) {
+    copy_data("history.dat");
+    struct Case {
+        std::string it0, tolerance, echo;
+    };
+    const std::vector<Case> cases = {
+        {"500", "1e-7", "itbegin   = 500\ntolerance =  0.100E-06\n"},
+        {"5e2", "AuTo", "itbegin   = 500\ntolerance = Auto\n"},
+        {"-5", "0", "itbegin   = -5\ntolerance =  0.000E+00\n"},
+        {"0", "AUTO", "itbegin   = 0\ntolerance = Auto\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun r = run({"history.dat", c.it0, c.tolerance});
+        const std::string echo = startup + "datafile  = history.dat\nchanges   = No\n" + c.echo;
+        EXPECT_EQ(r.out.substr(0, echo.size()), echo) << c.it0 << " " << c.tolerance;
+        EXPECT_EQ(r.err, "") << c.it0 << " " << c.tolerance;
+    }
 }
 
 // Labels that give the same file names (a name twice, "/" against "div") are named before the outputs;
