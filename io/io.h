@@ -127,6 +127,12 @@ inline double fitpar(const ua_type& ua, int ivar, int c) {
     return ua.fitpars[static_cast<std::size_t>(ivar) * static_cast<std::size_t>(nfit(ua)) + static_cast<std::size_t>(c)];
 }
 
+// A steady variable whose count on the nresults line is 0: it is left out of the analysis, so it has no
+// fit and no uncertainty estimate, and the writers show it as they show a variable without an acceptable fit.
+inline bool left_out(const ua_type& ua, int ivar) {
+    return !ua.IsUnsteady && ua.nresults[static_cast<std::size_t>(ivar)] == 0;
+}
+
 // Empties the object (io_destruct), stores the version text and sets the scalars to their defaults:
 // Procedure 2023, output TEX, input INTEGRAL, steady, OMPthreads −1, GridStepsizeMethod 3,
 // TimeStepsizeMethod −1, UncertaintySolution 1, Showp true, everything else 0, false or empty.

@@ -54,9 +54,9 @@ void io_w_screen(const ua_type& ua, int ivar) {
     }
     line(itgrd_line, ua.nresults[v]);
     line(iconv_line, ua.iconv[v]);
-    if (ua.iconv[v] < 0) {
+    if (ua.iconv[v] < 0 || left_out(ua, ivar)) {
         line(phiref_line, at(ua.phi, nphi, iref, ivar));
-        out += no_fit_line;
+        out += ua.iconv[v] < 0 ? no_fit_line : left_out_line;
         out += "\n\n";
         out_text(out);
         return;

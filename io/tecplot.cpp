@@ -101,6 +101,7 @@ std::string tecplot_macro_file_name(const ua_type& ua, int ivar) {
 
 bool has_fitted_form(const ua_type& ua, int ivar) {
     const int code = ua.iconv[static_cast<std::size_t>(ivar)];
+    if (left_out(ua, ivar)) return false;
     if (!ua.IsUnsteady) {
         const int ifit = code % 10;  // remainder with the sign of the code
         return ifit >= 0 && ifit <= 3;
@@ -173,8 +174,9 @@ void io_w_tecplot(const ua_type& ua, int ivar, int& ierr) {
         out.push_back('\n');
     }
 
-    // Fit. A variable without a fitted form (no acceptable fit: a negative status) keeps its zone, as one
-    // point at step size 0 with the reported solution, so the zone numbers of the plot and macro hold.
+    // Fit. A variable without a fitted form (no acceptable fit: a negative status; or left out of the
+    // analysis) keeps its zone, as one point at step size 0 with the reported solution, so the zone numbers
+    // of the plot and macro hold and the plot keeps the range of the data.
     if (!has_fitted_form(ua, ivar)) {
         fmt_append(out, fit_header, 1, unsteady ? ", J=1" : "");
         out.push_back('\n');

@@ -25,7 +25,8 @@ std::string tecplot_file_name(const ua_type& ua, int ivar);
 std::string tecplot_macro_file_name(const ua_type& ua, int ivar);
 
 // True when the status of variable ivar names a fit form that can be evaluated: steady iconv modulo 10 in
-// 0 … 3, unsteady iconv in 0 … 15. A variable with no acceptable fit (negative status) has none.
+// 0 … 3, unsteady iconv in 0 … 15. A variable with no acceptable fit (negative status) has none, nor has a
+// steady variable left out of the analysis (count 0), whose status 0 names no fit.
 bool has_fitted_form(const ua_type& ua, int ivar);
 
 // One point of the fitted curve (steady) or surface (unsteady) of variable ivar; i, j = 0 … 99 index the

@@ -122,9 +122,10 @@ void io_w_table(const ua_type& ua, TexTable& table, int ivar) {
     const std::size_t v = static_cast<std::size_t>(ivar);
     const int nphi = ua.nphi;
     const int code = ua.iconv[v];
-    // No acceptable fit (a negative status): the extrapolated value, the uncertainties and the orders are
-    // shown as missing, never as numbers a reader would take for a perfect result.
-    const bool no_fit = code < 0;
+    // No acceptable fit (a negative status), or left out of the analysis: the extrapolated value, the
+    // uncertainties and the orders are shown as missing, never as numbers a reader would take for a perfect
+    // result.
+    const bool no_fit = code < 0 || left_out(ua, ivar);
     const std::string phi0_cell = no_fit ? std::string(missing_cell) : nicetex(fitpar(ua, ivar, 0));
 
     std::string order_cell;

@@ -83,22 +83,33 @@ TEST(ScreenReport, TwoTermFitWithAllUncertainties) {
                        "\n");
 }
 
-// No acceptable fit (a negative status): the solutions, the counts and the reported solution, then one line
-// instead of the fitted form, its parameters and the uncertainty rows, also with all uncertainties.
-TEST(ScreenReport, NoAcceptableFit) {
-    for (const int status : {-2, -1}) {
+// No acceptable fit (a negative status), or left out of the analysis (count 0, status 0): the solutions,
+// the counts and the reported solution, then one line instead of the fitted form, its parameters and the
+// uncertainty rows, also with all uncertainties.
+TEST(ScreenReport, NoAcceptableFitAndLeftOut) {
+    struct Case {
+        int nresults;
+        int status;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {3, -2, " No acceptable fit: no uncertainty estimate\n"},
+        {3, -1, " No acceptable fit: no uncertainty estimate\n"},
+        {0, 0, " Left out of the analysis (count 0): no uncertainty estimate\n"},
+    };
+    for (const Case& c : cases) {
         ua_type ua = two_variables();
         ua.iref[1] = 1;
-        ua.iconv[1] = status;
+        ua.nresults[1] = c.nresults;
+        ua.iconv[1] = c.status;
         ua.ShowAllUncertainties = true;
         const std::string out = capture_stdout([&] { io_w_screen(ua, 1); });
         EXPECT_EQ(out, head +
-                           "itgrd    = 3\n"
-                           "iconv    = " + std::to_string(status) + "\n"
-                           "phiref   =   5.2000E-01\n"
-                           " No acceptable fit: no uncertainty estimate\n"
-                           "\n")
-            << status;
+                           "itgrd    = " + std::to_string(c.nresults) + "\n"
+                           "iconv    = " + std::to_string(c.status) + "\n"
+                           "phiref   =   5.2000E-01\n" +
+                           c.line + "\n")
+            << c.status;
     }
 }
 

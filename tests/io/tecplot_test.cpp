@@ -107,8 +107,9 @@ TEST(TecplotFile, SteadyWithUnusedSolutionReferenceAndAllUncertainties) {
     expect_matches_golden("tec_case_C_D.dat", "tecplot_steady.dat");
 }
 
-// A steady variable left out of the analysis: no data rows, every solution unused, the fit sampled from the
-// row of parameters it keeps (zeros).
+// A steady variable left out of the analysis (count 0): no data rows, every solution unused, and no fit: its
+// Fit zone is the one point of the reported solution, as for a variable without an acceptable fit, so the
+// plot keeps the range of its data.
 TEST(TecplotFile, SkippedSteadyVariable) {
     WorkDir dir;
     ua_type ua = steady_case();
