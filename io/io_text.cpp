@@ -59,6 +59,13 @@ bool io_text_file(const std::string& name) {
     return false;
 }
 
+void io_w_extra_values_warning(std::string_view file, std::string_view where, int values, int columns) {
+    static const FortranLayout layout =
+        fmt_parse("(1X,'WARNING: ',A,', ',A,': ',I0,' values for ',I0,A,', the extra values are ignored "
+                  "(a decimal comma splits a number; write a decimal point)')");
+    out_fmt(layout, file, where, values, columns, columns == 1 ? " column" : " columns");
+}
+
 std::string extractfirstword(std::string& line) {
     const std::string_view used = trim_right(line);
     std::size_t p = used.find(' ');

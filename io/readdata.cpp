@@ -24,12 +24,13 @@ namespace velkor {
 
 namespace readdata_detail {
 
-ReadStatus read_row(std::string_view row, std::span<double> values) {
+ReadStatus read_row(std::string_view row, std::span<double> values, int* extra) {
     NumberScanner scanner(row);
     for (double& v : values) {
         const ReadStatus st = scan_outcome(scan_double(scanner, v));
         if (!st.ok()) return st;
     }
+    if (extra != nullptr) *extra = static_cast<int>(std::min<std::size_t>(scan_items_left(scanner), INT_MAX / 2));
     return {};
 }
 
@@ -248,6 +249,19 @@ void reported_solution(ua_type& ua, bool descending) {
     std::fill(ua.iref.begin(), ua.iref.end(), row);
 }
 
+// Rows with more values than columns are read as the others: a file may carry unnamed columns after the
+// named ones. As a decimal comma splits a number into two values, shifting every later column, the first
+// such row of the file is named in a warning.
+struct ExtraValues {
+    bool warned = false;
+    void check(const std::string& name, int line, int columns, int extra) {
+        if (warned || extra == 0) return;
+        static const FortranLayout where = fmt_parse("('line ',I0)");
+        io_w_extra_values_warning(name, fmt_str(where, line), columns + extra, columns);
+        warned = true;
+    }
+};
+
 // The data rows of an INTEGRAL file, stored finest grid first. A first row with grid value 0 is the
 // reference row: its values go to phi_exp and the nphi rows after it are the solutions.
 bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool descending, std::span<double> xs,
@@ -265,11 +279,15 @@ bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool des
                                 : ", line 3: insufficient number of values specified");
         return false;
     }
-    ReadStatus st = read_row(line, row);
+    const int columns = static_cast<int>(row.size());
+    ExtraValues extra_values;
+    int extra = 0;
+    ReadStatus st = read_row(line, row, &extra);
     if (!st.ok()) {
         read_error_message(name, st, number);
         return false;
     }
+    extra_values.check(name, number, columns, extra);
     std::copy(row.begin() + lead, row.end(), ua.phi_exp.begin());
     reported_solution(ua, descending);
 
@@ -290,11 +308,12 @@ bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool des
     for (; open > 0; --open, k += step) {
         ++number;
         if (!next_line(name, unit, number, line)) return false;
-        st = read_row(line, row);
+        st = read_row(line, row, &extra);
         if (!st.ok()) {
             read_error_message(name, st, number);
             return false;
         }
+        extra_values.check(name, number, columns, extra);
         store(k);
     }
     return true;

@@ -12,6 +12,7 @@
 #include "util/stringfunctions.h"
 #include "util/text_trim.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -151,17 +152,22 @@ struct PointReader {
     std::string line;
     bool pending = false;  // `line` is a data line not yet read from (the first one after the header)
     NumberScanner scanner;
+    int line_number = 0;   // significant lines read so far: `line` is this one
+    int taken = 0;         // values taken from `line`
 
     ReadStatus next_line() {
         int status = 0;
         line = readfileline(unit, status, true);
         if (status != 0) return {status, false};
+        ++line_number;
+        taken = 0;
         scanner_next_line(scanner, line);
         return {};
     }
 
     ReadStatus start_point() {
         scanner = NumberScanner();
+        taken = 0;
         if (pending) {
             pending = false;
             scanner_next_line(scanner, line);
@@ -178,8 +184,12 @@ struct PointReader {
             if (!next.ok()) return next;
             st = scan(scanner, v);
         }
+        if (st == ScanStatus::ok) ++taken;
         return scan_outcome(st);
     }
+
+    // Values on the point's last line beyond those it took, which the reading ignores; usually none.
+    int extra() const { return static_cast<int>(std::min<std::size_t>(scan_items_left(scanner), INT_MAX / 2)); }
     ReadStatus real(double& v) { return value(v, scan_double); }
     ReadStatus integer(std::int32_t& v) { return value(v, scan_int); }
 };
@@ -227,6 +237,7 @@ bool read_point_file(ua_type& ua, int k, PointLayout layout) {
     double* phi = ua.phi.data() + k;
     const std::size_t nvariables = static_cast<std::size_t>(ua.nVariables);
     const std::size_t npoints = static_cast<std::size_t>(ua.nPoints);
+    bool warned = false;
     for (std::size_t p = 0; p < npoints; ++p) {
         st = reader.start_point();
         if (!st.ok()) return fail(st);
@@ -242,6 +253,16 @@ bool read_point_file(ua_type& ua, int k, PointLayout layout) {
         for (std::size_t v = 0; v < nvariables; ++v) {
             st = reader.real(phi[(p * nvariables + v) * stride]);
             if (!st.ok()) return fail(st);
+        }
+        // A decimal comma splits a number into two values and shifts every later one: the first line of
+        // the file with values left over is named.
+        if (!warned) {
+            const int extra = reader.extra();
+            if (extra > 0) {
+                static const FortranLayout where = fmt_parse("('line ',I0)");
+                io_w_extra_values_warning(file, fmt_str(where, reader.line_number), reader.taken + extra, reader.taken);
+                warned = true;
+            }
         }
     }
     return true;

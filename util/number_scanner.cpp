@@ -197,6 +197,19 @@ ScanStatus scan_int(NumberScanner& s, std::int32_t& value) {
     return st == ScanStatus::ok ? convert_int(item, value) : st;
 }
 
+std::size_t scan_items_left(NumberScanner s) {
+    std::size_t n = 0;
+    for (;;) {
+        std::string_view item;
+        const ScanStatus st = next_item(s, item);
+        if (st == ScanStatus::ok) {
+            ++n;
+        } else if (st != ScanStatus::bad) {
+            return n;  // the end of the text, or a slash
+        }
+    }
+}
+
 ScanStatus scan_doubles(NumberScanner& s, std::span<double> values, std::size_t& count) {
     count = 0;
     for (double& v : values) {

@@ -52,6 +52,11 @@ ScanStatus scan_double(NumberScanner& s, double& value);
 ScanStatus scan_float(NumberScanner& s, float& value);
 ScanStatus scan_int(NumberScanner& s, std::int32_t& value);
 
+// The number of items a free-format read would still take from the scanner's text: items separated by
+// blanks or a comma, up to the end of the text or a slash; a null item (two commas) does not count. The
+// scanner itself does not move. A reader that takes fewer values than a line holds ignores these.
+std::size_t scan_items_left(NumberScanner s);
+
 // Reads values into `values` in order until it is full or a read does not give ok; returns ok when every
 // value was read, else the status of the read that stopped (the values from there on are unchanged).
 // `count` receives the number of values read.

@@ -13,6 +13,7 @@
 #include "util/text_trim.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace velkor {
 namespace {
@@ -164,8 +165,9 @@ struct ChannelGuard {
     ~ChannelGuard() { channel_close(unit); }
 };
 
-// Reads IT and the nvar values of data line i (0-based) from its text.
-RunStatus read_data_line(DrevaneRun& run, int i, std::string_view line, std::string& error) {
+// Reads IT and the nvar values of data line i (0-based) from its text; `extra` receives the number of
+// values after them, which are ignored.
+RunStatus read_data_line(DrevaneRun& run, int i, std::string_view line, int& extra, std::string& error) {
     static const FortranLayout where = fmt_parse("('drevane: ',A,', data line ',I0,': ',A)");
     auto fail = [&](const std::string& why) {
         error = fmt_str(where, run.datafile, i + 1, why);
@@ -185,6 +187,7 @@ RunStatus read_data_line(DrevaneRun& run, int i, std::string_view line, std::str
         if (status == ScanStatus::end) return fail(fmt_str(too_few, j + 1, due));
         return fail(bad_item(status, item, "a number"));
     }
+    extra = static_cast<int>(std::min<std::size_t>(scan_items_left(s), INT_MAX / 2));
     return RunStatus::go_on;
 }
 
@@ -353,14 +356,23 @@ RunStatus drevane_read_history(DrevaneRun& run, std::string& error) {
 
     channel_rewind(unit);
     std::string line = first_data_line(unit, status);
+    // Lines with more values than columns are read as the others, but a decimal comma splits a number
+    // and shifts every later value: the first such line is named.
+    bool warned = false;
     for (int i = 0; i < run.niter; ++i) {
         if (i > 0) line = readfileline(unit, status);
         if (status != 0) {
             out_free("ERROR: reading " + name);
             return RunStatus::error;
         }
-        const RunStatus read = read_data_line(run, i, line, error);
+        int extra = 0;
+        const RunStatus read = read_data_line(run, i, line, extra, error);
         if (read != RunStatus::go_on) return read;
+        if (extra > 0 && !warned) {
+            static const FortranLayout where = fmt_parse("('data line ',I0)");
+            io_w_extra_values_warning(name, fmt_str(where, i + 1), run.nvar + 1 + extra, run.nvar + 1);
+            warned = true;
+        }
     }
     return RunStatus::go_on;
 }

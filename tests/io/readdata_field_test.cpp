@@ -170,6 +170,12 @@ TEST(ReadField, PointsAcrossLines) {
             EXPECT_EQ(at(r.ua.phi, 3, k, 2 * p + 1), 2.5 + 2 * p) << k;
         }
     }
+    // The values left over on a point's last line are named once per file, with the file's (significant)
+    // line: here only p1.dat has such a line; the "! rest" of p2.dat is a comment.
+    const std::string warning = " WARNING: " + dir.path() + "/p1.dat, line 5: 4 values for 2 columns, the extra values "
+                                "are ignored (a decimal comma splits a number; write a decimal point)\n";
+    EXPECT_NE(r.out.find(warning), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("WARNING"), r.out.rfind("WARNING")) << r.out;
 }
 
 // Oracle: point files of an analytic field f_v(x, y, z, h) on irregular coordinates, steady and unsteady,

@@ -125,6 +125,47 @@ TEST(ReadIntegral, ReferenceRow) {
     }
 }
 
+// Rows with more values than columns are read as before (the values beyond the columns are ignored), and
+// the first such row of the file is named in one warning: a decimal comma splits a number in two.
+TEST(ReadIntegral, RowsWithMoreValuesThanColumns) {
+    const std::string warning_tail =
+        ", the extra values are ignored (a decimal comma splits a number; write a decimal point)\n";
+    struct Case {
+        std::string what;
+        std::string text;
+        ReadOptions options;
+        std::vector<double> phi;
+        std::string warning;  // the whole line, or empty
+    };
+    const std::vector<Case> cases = {
+        {"decimal commas", "cells A B\n0 3 3\n8000 1,0 2,0\n1000 1.1 2.1\n125 1.3 2.3\n", {},
+         {1, 1.1, 1.3, 0, 2.1, 2.3}, " WARNING: @/data.dat, line 3: 5 values for 3 columns" + warning_tail},
+        {"an unnamed column, from the reference row on", "x a\n# c\n0 3\n0 7 99\n1000 1 98\n8000 2\n64000 3 97\n",
+         {}, {3, 2, 1}, " WARNING: @/data.dat, line 3: 3 values for 2 columns" + warning_tail},
+        {"unsteady, the last row", "x t a\n1 1 1\n1.5 1.5 2\n2 2 4\n3 3 8\n4 4 16 1,5\n",
+         {.unsteady = true, .grid_method = -1, .time_method = -1}, {1, 2, 4, 8, 16},
+         " WARNING: @/data.dat, line 6: 5 values for 3 columns" + warning_tail},
+        {"a comment after the values", "x a\n0 3\n1000 1 ! 5,5\n8000 2 // 6\n64000 3 # 7\n", {}, {3, 2, 1}, ""},
+        {"a slash after the values", "x a\n0 3\n1000 1 / 5,5\n8000 2\n64000 3\n", {}, {3, 2, 1}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const ReadResult r = read_text(dir, c.text, c.options);
+        ASSERT_TRUE(r.ua.dataok) << r.out;
+        EXPECT_EQ(r.ua.phi, c.phi);
+        const std::string start = dir.expand(" WARNING: @/data.dat");
+        const std::size_t at = r.out.find(start);
+        if (c.warning.empty()) {
+            EXPECT_EQ(at, std::string::npos) << r.out;
+        } else {
+            ASSERT_NE(at, std::string::npos) << r.out;
+            EXPECT_EQ(r.out.substr(at, dir.expand(c.warning).size()), dir.expand(c.warning));
+            EXPECT_EQ(r.out.find(start, at + 1), std::string::npos) << "a second warning: " << r.out;
+        }
+    }
+}
+
 struct ReportedCase {
     int u;            // UncertaintySolution as given
     bool descending;  // the file lists the coarsest solution first

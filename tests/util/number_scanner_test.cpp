@@ -210,6 +210,30 @@ TEST(NumberScanner, RowsOfValues) {
     }
 }
 
+// The items a read would still take after the first three values, as blanks and commas separate them: a
+// decimal comma makes two. A null item is no value; a slash ends the count. The scanner stays where it is.
+TEST(NumberScanner, ItemsLeftAfterARead) {
+    struct Case {
+        const char* row;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {"1 2 3", 0},        {"1 2 3  ", 0},     {"1 2 3,", 0},     {"1 2 3 4", 1},
+        {"1 2 3 4,5", 2},    {"1 2 3,4 , 5", 2}, {"1 2 3 x y", 2},  {"1 2 3,,4", 1},
+        {"1 2 3 / 4", 0},    {"1 2 3 4 / 5", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("row \"") + c.row + "\"");
+        NumberScanner s{std::string_view(c.row)};
+        std::vector<double> v(3);
+        std::size_t count = 0;
+        ASSERT_EQ(scan_doubles(s, v, count), ok);
+        const std::size_t pos = s.pos;
+        EXPECT_EQ(scan_items_left(s), c.left);
+        EXPECT_EQ(s.pos, pos);
+    }
+}
+
 TEST(NumberScanner, SlashEndsEveryLaterRead) {
     NumberScanner s{std::string_view("1 / 2")};
     double v = 0;

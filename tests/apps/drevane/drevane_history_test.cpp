@@ -291,7 +291,10 @@ TEST(DrevaneHistory, DataLines) {
                               "30 , 1.75 , -2.5E-3 // and more\n"
                               "40 2 3 99 98 extra words\n");
     EXPECT_EQ(o.status, RunStatus::go_on) << o.error;
-    EXPECT_EQ(o.out, "nvar      = 2\nvarnames  = No\nniter     = 4\n");
+    // The last line holds more values than there are columns: it is read, and named once.
+    EXPECT_EQ(o.out, "nvar      = 2\nvarnames  = No\nniter     = 4\n"
+                     " WARNING: hist.dat, data line 4: 7 values for 3 columns, the extra values are ignored (a "
+                     "decimal comma splits a number; write a decimal point)\n");
     EXPECT_EQ(o.run.niter, 4);
     EXPECT_EQ(o.run.IT, (std::vector<std::int32_t>{10, 20, 30, 40}));
     EXPECT_EQ(o.run.PHI, (std::vector<double>{1.0, 1.5, 1.75, 2.0, 2.5e-3, 2.5e-3, -2.5e-3, 3.0}));
@@ -300,7 +303,9 @@ TEST(DrevaneHistory, DataLines) {
     // A first data line whose numbers are joined by commas is one word: no variables, only the numbers.
     const Outcome joined = history("joined.dat", "1,2,3\n2,3,4\n");
     EXPECT_EQ(joined.status, RunStatus::go_on);
-    EXPECT_EQ(joined.out, "nvar      = 0\nvarnames  = No\nniter     = 2\n");
+    EXPECT_EQ(joined.out, "nvar      = 0\nvarnames  = No\nniter     = 2\n"
+                          " WARNING: joined.dat, data line 1: 3 values for 1 column, the extra values are ignored (a "
+                          "decimal comma splits a number; write a decimal point)\n");
     EXPECT_EQ(joined.run.IT, (std::vector<std::int32_t>{1, 2}));
     EXPECT_TRUE(joined.run.PHI.empty());
 }
