@@ -125,8 +125,8 @@ std::string fielddata_fit_file_name(const ua_type& ua, int v) {
                        std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(v)])) + ".dat");
 }
 
-void io_w_fielddata_files(const ua_type& ua) {
-    if (ua.io_option_input != io_input_field) return;
+int io_w_fielddata_files(const ua_type& ua) {
+    if (ua.io_option_input != io_input_field) return 0;
     static const FortranLayout i0 = fmt_parse("(I0)");
     static const FortranLayout progress = fmt_parse("(TR1,A,I0,A,I0)");
 
@@ -149,7 +149,9 @@ void io_w_fielddata_files(const ua_type& ua) {
     }
 
     for (int v = 0; v < nv; ++v) {
-        if (write_output_file(fielddata_fit_file_name(ua, v), fit_file_text(ua, v)) != 0) return;
+        if (const int code = write_output_file(fielddata_fit_file_name(ua, v), fit_file_text(ua, v)); code != 0) {
+            return code;
+        }
     }
 
     // (1P,3(E15.5E3),nE15.5E3) with n the number of quantities; the items of a row are reused for every point.
@@ -161,16 +163,15 @@ void io_w_fielddata_files(const ua_type& ua) {
         out_fmt(progress, "Writing file ", i + 1, " of ", ua.nphi);
         const std::string source(trim_right(strrep(ua.fieldfile[static_cast<std::size_t>(i)], "/", "_")));
         const std::string absolute = "u_" + case_name + "_file_" + source;
-        if (write_output_file(absolute, uncertainty_file_text(ua, i, ua.uloc, false, tecplot_header, plain_header,
-                                                               row_layout, row)) != 0) {
-            return;
-        }
+        int code = write_output_file(absolute, uncertainty_file_text(ua, i, ua.uloc, false, tecplot_header,
+                                                                    plain_header, row_layout, row));
+        if (code != 0) return code;
         const std::string percent = "u_Percentage_" + case_name + "_file_" + source;
-        if (write_output_file(percent, uncertainty_file_text(ua, i, ua.uloc_pct, true, tecplot_header, plain_header,
-                                                              row_layout, row)) != 0) {
-            return;
-        }
+        code = write_output_file(percent, uncertainty_file_text(ua, i, ua.uloc_pct, true, tecplot_header,
+                                                               plain_header, row_layout, row));
+        if (code != 0) return code;
     }
+    return 0;
 }
 
 }  // namespace velkor

@@ -20,7 +20,7 @@ std::string fielddata_fit_file_name(const ua_type& ua, int v);
 // u_Percentage_<case>_file_<source> (<source> the solution's point-file name with "/" written as "_"; no
 // cleaning, no extension): x, y, z and uloc or uloc_pct of every quantity at every point, under a Tecplot
 // header for TEC output and a comment header otherwise. A file that cannot be written is reported and ends
-// the call; the files written before it stay.
-void io_w_fielddata_files(const ua_type& ua);
+// the call; the files written before it stay. Returns 0, or the error code of that file.
+int io_w_fielddata_files(const ua_type& ua);
 
 }  // namespace velkor

@@ -63,16 +63,17 @@ const PlotStyle* plot_style(int outformat) {
 
 bool writes_no_script(int outformat) { return outformat == io_output_tec || outformat == io_output_files; }
 
-// Writes the script text (replacing or appending). A script that cannot be written is reported on standard
-// output; a later call tries again. An unknown format code leaves the script opened and closed without
-// lines, and is reported after the open.
-void write_script(std::string_view text, bool append, bool known_format) {
+// Writes the script text (replacing or appending); 0, or the error code of the failed write. A script that
+// cannot be written is reported on standard output; a later call tries again. An unknown format code leaves
+// the script opened and closed without lines, and is reported after the open.
+int write_script(std::string_view text, bool append, bool known_format) {
     const int status = write_file(std::string(gnuplot_script_name), text, append);
     if (status != 0) {
         report_open_error(gnuplot_script_name, status);
-        return;
+        return status;
     }
     if (!known_format) out_free("*** Unknown gnuplot output option ***");
+    return 0;
 }
 
 // The text between double quotes, escaped for a gnuplot string.
@@ -104,6 +105,10 @@ void add_line(std::string& text, std::string_view line) {
 }
 
 }  // namespace
+
+bool gnuplot_writes_plots(int outformat, int inputformat) {
+    return !writes_no_script(outformat) && inputformat != io_input_field;
+}
 
 std::string gnuplot_escape_double(std::string_view text) {
     std::string out;
@@ -144,8 +149,8 @@ std::string gnuplot_single_quoted(std::string_view text) {
     return out;
 }
 
-void io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args) {
-    if (writes_no_script(outformat) || args.inputformat == io_input_field) return;
+int io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args) {
+    if (!gnuplot_writes_plots(outformat, args.inputformat)) return 0;
     static const FortranLayout size_layout = fmt_parse("(F10.3)");
     static const FortranLayout pixel_layout = fmt_parse("(I0)");
     static const FortranLayout key_width_layout = fmt_parse("('set key width -',I0)");
@@ -192,9 +197,7 @@ void io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args) {
             style = &win_style;
             terminal = "wxt enhanced font \"times," + font_text(*style) + "\"";
             break;
-        default:
-            write_script("", false, false);
-            return;
+        default: return write_script("", false, false);
     }
 
     const std::string xoffset(style->xlabel_offset);
@@ -225,17 +228,14 @@ void io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args) {
     }
     add_line(text, "set xlabel '" + std::string(xlabel) + "' offset " + xoffset);
     add_line(text, "set rmargin " + std::string(rmargin));
-    write_script(text, false, true);
+    return write_script(text, false, true);
 }
 
-void io_w_gnuplot(const ua_type& ua, int ivar) {
+int io_w_gnuplot(const ua_type& ua, int ivar) {
     const int outformat = ua.io_option_output;
-    if (writes_no_script(outformat) || ua.io_option_input == io_input_field) return;
+    if (!gnuplot_writes_plots(outformat, ua.io_option_input)) return 0;
     const PlotStyle* style = plot_style(outformat);
-    if (style == nullptr) {
-        write_script("", true, false);
-        return;
-    }
+    if (style == nullptr) return write_script("", true, false);
     static const FortranLayout data_layout =
         fmt_parse("('plot ',A,' every :::0::0 u 1:2 w p ls ',I1,' notitle, \\')");
     static const FortranLayout unused_layout =
@@ -290,16 +290,13 @@ void io_w_gnuplot(const ua_type& ua, int ivar) {
     add_line(text, fmt_str(bar_layout, data, k + 1, k + 1, 1, bar_title));
     if (has_exp) add_line(text, fmt_str(exp_layout, data, k + 2, k + 2, 2, title(small, "exp")));
     add_line(text, "");
-    write_script(text, true, true);
+    return write_script(text, true, true);
 }
 
-void io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext) {
-    if (writes_no_script(outformat)) return;
+int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext) {
+    if (writes_no_script(outformat)) return 0;
     const PlotStyle* style = plot_style(outformat);
-    if (style == nullptr) {
-        write_script("", true, false);
-        return;
-    }
+    if (style == nullptr) return write_script("", true, false);
     static const FortranLayout data_layout =
         fmt_parse("('plot \"tec_',A,'.dat\" every :::0::0 u 1:2 w l ls ',I1,' title ''Data'', \\')");
     static const FortranLayout fit_layout =
@@ -323,7 +320,7 @@ void io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view 
     if (!u.empty() && u != "-") fit += ", U=" + std::string(u) + (tex ? "\\%" : "%");
     add_line(text, fmt_str(fit_layout, file_root, 1, 1, 3, title(tex ? "\\scriptsize " : "", fit)));
     add_line(text, "");
-    write_script(text, true, true);
+    return write_script(text, true, true);
 }
 
 }  // namespace velkor

@@ -41,20 +41,26 @@ struct GnuplotHeaderArgs {
     int inputformat = io_input_integral;  // FIELD input: nothing is written
 };
 
+// True when a run with these format codes makes gnuplot plots: not for TEC and FILES, nor for FIELD input.
+bool gnuplot_writes_plots(int outformat, int inputformat);
+
+// Every writer returns 0, or the error code of a script write that failed (reported on standard output);
+// then its lines are missing from the script.
+
 // Creates the script (replacing an old one) and writes the header for the output format code: the terminal
 // with its size (PNG in pixels at 300 per inch) and font size (the format's default when font_size < 0),
 // the x label, border, the four line styles, key sample length and margins of that format.
-void io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args = {});
+int io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args = {});
 
 // Appends the plot block of steady variable ivar (0-based): output file, y label (the name as it stands,
 // in TeX math mode for TEX), the solutions, the solutions left out of the fit, the fitted curve titled with
 // its order p, the error bar of the reported solution titled with its uncertainty in percent, and the
 // reference point "exp" when there is one.
-void io_w_gnuplot(const ua_type& ua, int ivar);
+int io_w_gnuplot(const ua_type& ua, int ivar);
 
 // Appends drevane's plot block of one variable: the changes per iteration (block 0 of tec_<root>.dat) and
 // the fitted decay (block 1), titled "Fit" or "Fit, U=<utext>%" when utext is neither blank nor "-".
 // label is the TeX label (drawn in gnuplot's enhanced-text markup outside TEX), root the output root.
-void io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext);
+int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext);
 
 }  // namespace velkor

@@ -7,6 +7,7 @@
 #include "util/quiet_stop.h"
 #include "util/text_trim.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -112,45 +113,48 @@ int run_command(const ExternalCommand& command) {
         waited = ::waitpid(pid, &wstatus, 0);
     } while (waited < 0 && errno == EINTR);
     // The child ran but cannot be awaited (a parent that ignores SIGCHLD reaps it itself): its status is
-    // unknown, and statuses are not examined anyway.
-    if (waited < 0) return -1;
+    // unknown and is not taken for a failure.
+    if (waited < 0) return 0;
     if (!WIFEXITED(wstatus)) return -1;
     const int status = WEXITSTATUS(wstatus);
     if (status == not_found_status) cannot_run(command, "exit status 127: not found");
     return status;
 }
 
-void io_do_gnuplot(const ua_type& ua) {
+bool io_do_gnuplot(const ua_type& ua, std::span<const int> left_out) {
     const int outformat = ua.io_option_output;
-    if (outformat == io_output_tec || outformat == io_output_files || ua.io_option_input == io_input_field) return;
+    if (!gnuplot_writes_plots(outformat, ua.io_option_input)) return true;
     out_free("Running gnuplot...");
-    run_command(gnuplot_command(outformat));
+    bool clean = run_command(gnuplot_command(outformat)) == 0;
 
-    if (outformat != io_output_tex && outformat != io_output_pdf) return;
+    if (outformat != io_output_tex && outformat != io_output_pdf) return clean;
     const bool tex = outformat == io_output_tex;
     const std::string_view source_extension = tex ? ".eps" : ".ps";
     const std::string_view message = tex ? "Converting eps to pdf for variable " : "Converting ps to pdf for variable ";
     for (int ivar = 0; ivar < ua.nvar; ++ivar) {
         if (ua.nresults[static_cast<std::size_t>(ivar)] == 0) continue;
+        if (std::find(left_out.begin(), left_out.end(), ivar) != left_out.end()) continue;
         out_free(std::string(message) + std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)])) + "...");
         const std::string pdf = "gnu_" + outfilename(ua, ivar, ".pdf");
         const std::string source = "gnu_" + outfilename(ua, ivar, source_extension);
         filedelete(pdf);
-        run_command(epstopdf_command(outformat, source));
+        if (run_command(epstopdf_command(outformat, source)) != 0) clean = false;
         // Only a conversion that produced its pdf may cost the source picture.
         if (regular_file_exists(pdf)) filedelete(source);
     }
+    return clean;
 }
 
-void io_do_gnuplot_iterr(int outformat, std::span<const IterrPlot> plots) {
-    if (outformat == io_output_tec || outformat == io_output_files) return;
+bool io_do_gnuplot_iterr(int outformat, std::span<const IterrPlot> plots) {
+    if (outformat == io_output_tec || outformat == io_output_files) return true;
     out_free("Running gnuplot...");
-    run_command(gnuplot_command(outformat, gnuplot_fontpath(gnuplot_font_dirs)));
-    if (outformat != io_output_tex) return;
+    bool clean = run_command(gnuplot_command(outformat, gnuplot_fontpath(gnuplot_font_dirs))) == 0;
+    if (outformat != io_output_tex) return clean;
     for (const IterrPlot& plot : plots) {
         out_free("Converting eps to pdf for variable " + std::string(trim_right(plot.name)) + "...");
-        run_command(epstopdf_command(outformat, "gnu_" + plot.file_root + ".eps"));
+        if (run_command(epstopdf_command(outformat, "gnu_" + plot.file_root + ".eps")) != 0) clean = false;
     }
+    return clean;
 }
 
 }  // namespace velkor

@@ -3,9 +3,10 @@
 //
 // The programs are started without a shell, from an argument vector (the program is searched in PATH), and
 // awaited. File names come from data-file headers and the INI file: in a shell command line they could run
-// any command. A non-zero exit status of a program is ignored. A program that cannot be started, or whose
-// child reports it as not found (exit status 127), ends the process with a message on standard error and
-// exit status 124; standard output, standard error and every open file channel (the TeX table among them)
+// any command. A non-zero exit status of a program (a plot it could not make) does not stop the run; the
+// runs return it, so that the run can end with the status of a missing output. A program that cannot be
+// started, or whose child reports it as not found (exit status 127), ends the process with a message on
+// standard error and exit status 124; standard output, standard error and every open file channel (the TeX table among them)
 // are flushed first, so nothing written before is lost.
 #pragma once
 
@@ -40,14 +41,17 @@ inline constexpr std::array<std::string_view, 2> gnuplot_font_dirs = {"/usr/shar
 // The first of the directories that exists (the names tested literally), or empty.
 std::string gnuplot_fontpath(std::span<const std::string_view> dirs);
 
-// Starts the command and waits for it; returns its exit status (−1 when a signal ended it). Flushes
-// standard output and standard error first. A command that cannot be run does not return (see above).
+// Starts the command and waits for it; returns its exit status (−1 when a signal ended it, 0 when it cannot
+// be awaited and its status is unknown). Flushes standard output and standard error first. A command that
+// cannot be run does not return (see above).
 int run_command(const ExternalCommand& command);
 
 // velkor, steady data: " Running gnuplot...", gnuplot on the script (-persist for WIN); then for TEX and PDF,
-// per variable with nresults ≠ 0 in order, its "Converting ... to pdf" line, the old pdf deleted, epstopdf,
-// and the eps or ps file deleted when the pdf now exists. Nothing for TEC, FILES and FIELD input.
-void io_do_gnuplot(const ua_type& ua);
+// per variable with nresults ≠ 0 in order, but for the variables in `left_out` (whose plots are not in the
+// script), its "Converting ... to pdf" line, the old pdf deleted, epstopdf, and the eps or ps file deleted
+// when the pdf now exists. Nothing for TEC, FILES and FIELD input. True when every program run ended with
+// exit status 0 (also when none ran).
+bool io_do_gnuplot(const ua_type& ua, std::span<const int> left_out = {});
 
 // One of drevane's plots: the variable's name as the screen shows it, and the root of its file names
 // (gnu_<file_root>.eps), which the caller makes safe as a file name.
@@ -58,7 +62,8 @@ struct IterrPlot {
 
 // drevane: " Running gnuplot...", gnuplot with GDFONTPATH set to the first font directory that exists;
 // for TEX per plot its "Converting eps to pdf for variable <name>..." line and one epstopdf run on
-// "gnu_" + file_root + ".eps", without any test or deletion.
-void io_do_gnuplot_iterr(int outformat, std::span<const IterrPlot> plots);
+// "gnu_" + file_root + ".eps", without any test or deletion. True when every program run ended with exit
+// status 0.
+bool io_do_gnuplot_iterr(int outformat, std::span<const IterrPlot> plots);
 
 }  // namespace velkor

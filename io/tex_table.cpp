@@ -48,14 +48,23 @@ std::string table_file_name(std::string_view name) { return "table_" + std::stri
 // Opens the table file into the handle (closing a table the handle still held), or reports the failure.
 bool open_table(const std::string& name, TexTable& table) {
     if (table.unit >= 0) channel_close(std::exchange(table.unit, -1));
+    table.name = name;
+    table.error = 0;
     int unit = -1;
     const int code = channel_open_new(name, ChannelMode::write, unit);
     if (code != 0) {
         report_open_error(name, code);
+        table.error = code;
         return false;
     }
     table.unit = unit;
     return true;
+}
+
+// Appends to the open table, keeping the first error of its writes.
+void table_write(TexTable& table, std::string_view text) {
+    const int code = channel_write(table.unit, text);
+    if (code != 0 && table.error == 0) table.error = code;
 }
 
 bool unsteady_two_space_terms(int code) { return code == 3 || code == 11 || code == 12 || code == 15; }
@@ -63,12 +72,15 @@ bool unsteady_two_time_terms(int code) { return code == 6 || code == 13 || code 
 
 }  // namespace
 
-TexTable::TexTable(TexTable&& other) noexcept : unit(std::exchange(other.unit, -1)) {}
+TexTable::TexTable(TexTable&& other) noexcept
+    : unit(std::exchange(other.unit, -1)), error(std::exchange(other.error, 0)), name(std::move(other.name)) {}
 
 TexTable& TexTable::operator=(TexTable&& other) noexcept {
     if (this != &other) {
         if (unit >= 0) channel_close(unit);
         unit = std::exchange(other.unit, -1);
+        error = std::exchange(other.error, 0);
+        name = std::move(other.name);
     }
     return *this;
 }
@@ -79,7 +91,14 @@ TexTable::~TexTable() {
 
 bool tex_table_is_open(const TexTable& table) { return table.unit >= 0; }
 
-int tex_table_flush(const TexTable& table) { return table.unit >= 0 ? channel_flush(table.unit) : 0; }
+int tex_table_flush(TexTable& table) {
+    if (table.unit < 0) return 0;
+    const int code = channel_flush(table.unit);
+    if (code != 0 && table.error == 0) table.error = code;
+    return code;
+}
+
+bool tex_table_failed(const TexTable& table) { return table.error != 0; }
 
 void io_w_table_header(const ua_type& ua, TexTable& table) {
     if (ua.SuppressTables) return;
@@ -109,7 +128,7 @@ void io_w_table_header(const ua_type& ua, TexTable& table) {
     append_tr4(out, "  \\hline");
     append_tr4(out, heading + " \\\\");
     append_tr4(out, "  \\hline");
-    channel_write(table.unit, out);
+    table_write(table, out);
 }
 
 void io_w_table(const ua_type& ua, TexTable& table, int ivar) {
@@ -201,7 +220,7 @@ void io_w_table(const ua_type& ua, TexTable& table, int ivar) {
         }
         out.push_back('\n');
     }
-    channel_write(table.unit, out);
+    table_write(table, out);
 }
 
 void io_w_table_separator(const ua_type& ua, TexTable& table, int ivar) {
@@ -209,7 +228,7 @@ void io_w_table_separator(const ua_type& ua, TexTable& table, int ivar) {
     if (!ua.ShowAllUncertainties || ivar >= ua.nvar - 1) return;
     std::string out;
     append_tr4(out, "  \\hline");
-    channel_write(table.unit, out);
+    table_write(table, out);
 }
 
 void io_w_table_end(const ua_type& ua, TexTable& table, bool two_term) {
@@ -220,8 +239,11 @@ void io_w_table_end(const ua_type& ua, TexTable& table, bool two_term) {
         append_tr4(out, footnote);
     }
     append_tr4(out, "\\end{tabular}");
-    channel_write(table.unit, out);
-    channel_close(std::exchange(table.unit, -1));
+    table_write(table, out);
+    const int closed = channel_close(std::exchange(table.unit, -1));
+    if (closed != 0 && table.error == 0) table.error = closed;
+    // The open reported its own failure; a table that was opened but lost rows is reported here.
+    if (table.error != 0) report_open_error(table.name, table.error);
 }
 
 void io_w_table_header_iterr(std::string_view name, bool changes, TexTable& table) {
@@ -235,7 +257,7 @@ void io_w_table_header_iterr(std::string_view name, bool changes, TexTable& tabl
     heading += " \\\\";
     append_tr4(out, heading);
     append_tr4(out, "  \\hline");
-    channel_write(table.unit, out);
+    table_write(table, out);
 }
 
 void io_w_table_iterr(std::string_view name, double value, std::string_view percentage, TexTable& table) {
@@ -244,7 +266,7 @@ void io_w_table_iterr(std::string_view name, double value, std::string_view perc
     std::string out;
     fmt_append(out, row, trim_right(name), nicetex(value), trim(percentage));
     out.push_back('\n');
-    channel_write(table.unit, out);
+    table_write(table, out);
 }
 
 }  // namespace velkor

@@ -7,6 +7,7 @@
 // calls tex_table_flush before any external program runs and before any stop, so no written row is lost.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace velkor {
@@ -14,9 +15,12 @@ namespace velkor {
 struct ua_type;
 
 // The open table's file channel; move-only. A handle that still holds an open table when it ends closes it
-// without closing lines.
+// without closing lines. `error` keeps the first failure of the table's file (its open, a write, the flush
+// or the close), so that a run can tell that its table is missing or incomplete.
 struct TexTable {
-    int unit = -1;  // file channel, -1 when no table is open
+    int unit = -1;      // file channel, -1 when no table is open
+    int error = 0;      // 0, or the error code of the first failed open, write or close
+    std::string name;   // the table's file name, once an open was tried
 
     TexTable() = default;
     TexTable(const TexTable&) = delete;
@@ -27,8 +31,12 @@ struct TexTable {
 };
 
 bool tex_table_is_open(const TexTable& table);
-// Writes the rows written so far to the file now; 0, or the error code of the write. 0 when no table is open.
-int tex_table_flush(const TexTable& table);
+// Writes the rows written so far to the file now; 0, or the error code of the write (kept in the handle).
+// 0 when no table is open.
+int tex_table_flush(TexTable& table);
+// True when an open of the table failed, or a write, flush or close of it: the table is missing or
+// incomplete. False with SuppressTables and for a table written whole.
+bool tex_table_failed(const TexTable& table);
 
 // velkor: unless SuppressTables, creates table_<CaseName>.tex and writes its opening lines: the columns
 // of the tabular (item, phi0, phi1, U; h and t with all uncertainties; p and q with Showp) and the heading.
@@ -47,7 +55,8 @@ void io_w_table(const ua_type& ua, TexTable& table, int ivar);
 void io_w_table_separator(const ua_type& ua, TexTable& table, int ivar);
 
 // Both programs: unless SuppressTables, the closing rule, with two_term the footnote for the marker, the end
-// of the environment; then closes the table. drevane passes a run object that was never initialised.
+// of the environment; then closes the table. drevane passes a run object that was never initialised. A
+// table whose rows could not all be written, or whose close failed, is reported as a failed open is.
 void io_w_table_end(const ua_type& ua, TexTable& table, bool two_term);
 
 // drevane: creates table_<name>.tex and writes the opening lines of the iterative-error table (item, error,

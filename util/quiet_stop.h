@@ -12,6 +12,8 @@ namespace velkor {
 enum class StopStatus : int {
     normal = 0,        // the normal end, and the help text
     error = 1,         // a stop after an error message (bad input of any kind, an internal guard)
+    incomplete = 2,    // the run finished without an output it should have written: a file that could not
+                       // be written, or a plot program that ended with an error status
     cannot_run = 124,  // an external program (gnuplot, epstopdf) cannot be started
 };
 

@@ -33,8 +33,9 @@ std::string tecplot_data_zone(const DrevaneRun& run, int j, std::span<const doub
     return text;
 }
 
-// Window, Tecplot file, fit and reports of variable j.
-void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
+// Window, Tecplot file, fit and reports of variable j. False when one of its output files could not be
+// written (the variable is then left out, or its Tecplot file is incomplete).
+bool drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     static const FortranLayout constant_line = fmt_parse("(1P,I3,A)");
     static const FortranLayout warning_line = fmt_parse("(/,A)");
     static const FortranLayout switch_line = fmt_parse("(A,/)");
@@ -49,7 +50,7 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     const Window w = drevane_window(dphi, run.nskip, run.tolerance, run.auto_mode);
     if (w.kind == WindowKind::constant) {
         out_fmt(constant_line, j + 1, "  Variable " + name + " is constant");
-        return;
+        return true;
     }
     if (w.switched) {
         out_fmt(warning_line, "WARNING: tolerance level too high for current changes in variable " + name);
@@ -60,7 +61,7 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
         out_fmt(int_line, "nskip      = ", run.nskip);
         out_fmt(int_line, "iend       = ", w.iend);
         out_fmt(int_line, "iend-nskip = ", w.in1);
-        return;
+        return true;
     }
 
     const std::string file_root = drevane_file_root(run.root, name);
@@ -68,7 +69,7 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     int unit = -1;
     if (channel_open_new(tecplot_file, ChannelMode::write, unit) != 0) {
         out_free("ERROR: Cannot open " + tecplot_file + " for output");
-        return;
+        return false;
     }
     const std::string label = run.varnames ? "\\Delta" + name : "\\Delta\\phi_{" + name + "}";
     std::string text = fmt_str(first_line, tex2tec(label));
@@ -77,8 +78,16 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     if (channel_write(unit, text) != 0 || channel_flush(unit) != 0) {
         out_free("ERROR: Cannot write to " + tecplot_file);
         channel_close(unit);
-        return;
+        return false;
     }
+    // The rest of the file, written and closed; a failure of either leaves it incomplete.
+    const auto finish = [&](std::string_view rest) {
+        const int written = channel_write(unit, rest);
+        const int closed = channel_close(unit);
+        if (written == 0 && closed == 0) return true;
+        out_free("ERROR: Cannot write to " + tecplot_file);
+        return false;
+    };
 
     const Estimate e = drevane_estimate(run, j, w);
     text = tecplot_data_zone(run, j, dphi, w.iend);
@@ -86,9 +95,7 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     // the divergence is, so that no estimate is shown for it.
     if (e.ier != 0) {
         out_fmt(divergence_line, j + 1);
-        channel_write(unit, text);
-        channel_close(unit);
-        return;
+        return finish(text);
     }
     const double err_it = e.err_it;
     const double p = e.p;
@@ -104,11 +111,10 @@ void drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     cell += "\\%$";
     if (run.changes) cell = nicetex(err_it);
     io_w_table_iterr(name, phi_end, cell, table);
-    io_w_gnuplot_iterr(drevane_output_format, label, file_root, percentage);
+    const bool plotted = io_w_gnuplot_iterr(drevane_output_format, label, file_root, percentage) == 0;
 
     text += drevane_fit_zone(p, w.tolused, dphi_fit, run.IT[last], w.iend);
-    channel_write(unit, text);
-    channel_close(unit);
+    return finish(text) && plotted;
 }
 
 }  // namespace
@@ -292,27 +298,31 @@ std::string drevane_fit_zone(double p, double tolused, double dphi_fit, std::int
     return text;
 }
 
-void drevane_analyse(DrevaneRun& run) {
+bool drevane_analyse(DrevaneRun& run) {
     static const FortranLayout header = fmt_parse("(/,A)");
     out_fmt(header, "Var It_no  n_it   dPhi_no dPhi_no_fit Error_it     %       p");
 
     const PlotRange range = drevane_plot_range(run.DPHI);
-    io_w_gnuplot_header(drevane_output_format, {.iterative = true, .ystart = range.lower, .yend = range.upper});
+    bool complete = io_w_gnuplot_header(drevane_output_format,
+                                        {.iterative = true, .ystart = range.lower, .yend = range.upper}) == 0;
     TexTable table;
     io_w_table_header_iterr(run.root, run.changes, table);
 
-    for (int j = 0; j < run.nvar; ++j) drevane_variable(run, j, table);
+    for (int j = 0; j < run.nvar; ++j) {
+        if (!drevane_variable(run, j, table)) complete = false;
+    }
 
     // drevane has no study options: a run object that was never set up closes the table.
     const ua_type ua{};
     io_w_table_end(ua, table, false);
+    return complete && !tex_table_failed(table);
 }
 
-void drevane_plots(const DrevaneRun& run) {
+bool drevane_plots(const DrevaneRun& run) {
     std::vector<IterrPlot> plots;
     plots.reserve(run.VARNAME.size());
     for (const std::string& name : run.VARNAME) plots.push_back({name, drevane_file_root(run.root, name)});
-    io_do_gnuplot_iterr(drevane_output_format, plots);
+    return io_do_gnuplot_iterr(drevane_output_format, plots);
 }
 
 }  // namespace velkor

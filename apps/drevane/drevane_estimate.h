@@ -99,10 +99,11 @@ std::string drevane_fit_zone(double p, double tolused, double dphi_fit, std::int
 
 // The steps after the start line: the screen table header, the plot range, the gnuplot script's header
 // and the TeX table's opening lines, every variable (window, Tecplot file, fit, screen row, table row,
-// plot commands), the closing lines of the TeX table.
-void drevane_analyse(DrevaneRun& run);
+// plot commands), the closing lines of the TeX table. False when an output file could not be written (each
+// such failure is reported where it happens; a variable whose Tecplot file cannot be written is left out).
+bool drevane_analyse(DrevaneRun& run);
 
-// gnuplot on the script: every plot of the run.
-void drevane_plots(const DrevaneRun& run);
+// gnuplot on the script: every plot of the run. False when gnuplot ended with an error status.
+bool drevane_plots(const DrevaneRun& run);
 
 }  // namespace velkor

@@ -53,9 +53,9 @@ int drevane_program(std::span<const std::string> args, std::istream& in) {
     shared_name_warnings(run);
     drevane_changes(run);
     end_if(drevane_start_line(run), error);
-    drevane_analyse(run);
-    drevane_plots(run);
-    return 0;
+    const bool written = drevane_analyse(run);
+    const bool plotted = drevane_plots(run);
+    return static_cast<int>(written && plotted ? StopStatus::normal : StopStatus::incomplete);
 }
 
 }  // namespace velkor

@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace velkor {
 namespace {
@@ -45,6 +46,9 @@ struct Run {
     bool screenout = false;
     bool singlethread = false;
     int nprogress = 1;
+    // An output file could not be written, or gnuplot or epstopdf ended with an error status: the run goes
+    // on with the other outputs and ends with the status of a missing output.
+    bool incomplete = false;
 };
 
 void startup_lines() {
@@ -105,24 +109,45 @@ void analysing_line(const ua_type& ua) {
     out_fmt(layout, ua.nvar);
 }
 
+// The line for a variable whose plot is left out: its plot commands would read its Tecplot file, which could
+// not be written, and gnuplot would stop at them, losing every later plot.
+void plot_left_out_line(const ua_type& ua, int ivar) {
+    static const FortranLayout layout =
+        fmt_parse("(1X,'WARNING: plot of variable ',A,' (',I0,') left out: its Tecplot file ',A,' could not be "
+                  "written')");
+    out_fmt(layout, trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)]), ivar + 1, tecplot_file_name(ua, ivar));
+}
+
 // Output point C: the per-variable outputs of every steady variable in order, then the gnuplot run.
 void steady_outputs(Run& run) {
     ua_type& ua = run.ua;
-    int ierr = 0;
+    const bool plots = gnuplot_writes_plots(ua.io_option_output, ua.io_option_input);
+    std::vector<int> left_out;  // variables without plot commands in the script
     for (int ivar = 0; ivar < ua.nvar; ++ivar) {
         if (run.screenout) io_w_screen(ua, ivar);
+        int ierr = 0;
         io_w_tecplot(ua, ivar, ierr);
-        io_w_gnuplot(ua, ivar);
+        if (ierr != 0) {
+            run.incomplete = true;
+            if (plots) {
+                plot_left_out_line(ua, ivar);
+                left_out.push_back(ivar);
+            }
+        } else if (io_w_gnuplot(ua, ivar) != 0) {
+            run.incomplete = true;
+            left_out.push_back(ivar);
+        }
         io_w_table(ua, run.table, ivar);
         io_w_table_separator(ua, run.table, ivar);
     }
     tex_table_flush(run.table);
-    io_do_gnuplot(ua);
+    if (!io_do_gnuplot(ua, left_out)) run.incomplete = true;
 }
 
 void run_steady(Run& run) {
     ua_type& ua = run.ua;
-    io_w_gnuplot_header(ua.io_option_output, {.inputformat = ua.io_option_input});  // output point B
+    // Output point B.
+    if (io_w_gnuplot_header(ua.io_option_output, {.inputformat = ua.io_option_input}) != 0) run.incomplete = true;
     delete_report("report_std.out");
     run.screenout = ua.nvar < 100;
     analysing_line(ua);
@@ -225,12 +250,15 @@ void run_unsteady(Run& run) {
     }
     showduration(clockstart);
     if (run.flags.procerror) return;
-    int ierr = 0;
     for (int ivar = 0; ivar < ua.nvar; ++ivar) {
         unsteady_block(run, ivar);
         // Output point D.
+        int ierr = 0;
         io_w_tecplot(ua, ivar, ierr);
+        if (ierr != 0) run.incomplete = true;
+        ierr = 0;
         io_w_tecplot_macro(ua, ivar, ierr);
+        if (ierr != 0) run.incomplete = true;
         io_w_table(ua, run.table, ivar);
         io_w_table_separator(ua, run.table, ivar);
     }
@@ -242,7 +270,8 @@ void final_outputs(Run& run) {
     ua_type& ua = run.ua;
     if (!ua.Showp) run.flags.twoterm = false;
     io_w_table_end(ua, run.table, run.flags.twoterm);
-    io_w_fielddata_files(ua);
+    if (tex_table_failed(run.table)) run.incomplete = true;
+    if (io_w_fielddata_files(ua) != 0) run.incomplete = true;
 }
 
 }  // namespace
@@ -263,10 +292,10 @@ void velkor_main(std::span<const std::string> args) {
         run_steady(run);
     }
     // An unknown procedure version was reported by the loop: no outputs, and the run failed.
-    const StopStatus status = run.flags.procerror ? StopStatus::error : StopStatus::normal;
     if (!run.flags.procerror) final_outputs(run);
     io_destruct(run.ua);
-    quiet_stop(status);
+    if (run.flags.procerror) quiet_stop(StopStatus::error);
+    quiet_stop(run.incomplete ? StopStatus::incomplete : StopStatus::normal);
 }
 
 }  // namespace velkor

@@ -10,8 +10,9 @@
 namespace velkor {
 
 // Runs velkor with the command-line arguments (without the program name). Every end is the quiet stop:
-// exit status 0 at the normal end and after the help text, 1 after an error message; an external program
-// that cannot be started ends the process with status 124.
+// exit status 0 at the normal end and after the help text, 1 after an error message, 2 at the end of a run
+// that could not write an output file or whose gnuplot or epstopdf run ended with an error status; an
+// external program that cannot be started ends the process with status 124.
 [[noreturn]] void velkor_main(std::span<const std::string> args);
 
 }  // namespace velkor

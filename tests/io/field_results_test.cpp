@@ -144,11 +144,13 @@ TEST(FieldResults, NothingForIntegralInput) {
     EXPECT_TRUE(dir.files().empty());
 }
 
-// A file that cannot be written ends the call; the files before it stay.
+// A file that cannot be written ends the call with its error code; the files before it stay.
 TEST(FieldResults, FailedFileEndsTheCall) {
     WorkDir dir;
     std::filesystem::create_directory("u_Percentage_run_file_grids_fine_sol.dat");
-    const std::string out = capture_stdout([] { io_w_fielddata_files(field_case()); });
+    int code = 0;
+    const std::string out = capture_stdout([&] { code = io_w_fielddata_files(field_case()); });
+    EXPECT_EQ(code, 21);
     EXPECT_EQ(out,
               " Writing file 1 of 2\n"
               " Error opening output file u_Percentage_run_file_grids_fine_sol.dat\n"

@@ -225,6 +225,45 @@ TEST_F(GnuplotRun, PdfKeepsThePsWhenNoPdfAppears) {
     EXPECT_TRUE(exists("gnu_case_C*.ps"));
 }
 
+// The runs report whether every program ended with status 0 (the child exits with 7 when not); an error
+// status does not stop the later runs. Variables whose plots are left out of the script get no conversion.
+TEST_F(GnuplotRun, ErrorStatusesAndPlotsLeftOut) {
+    struct Case {
+        std::string what;
+        std::string gnuplot_tail;
+        std::string epstopdf_tail;
+        int outformat;
+        std::vector<int> left_out;
+        int status;
+        std::string calls;
+    };
+    const std::string gnuplot_call = "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n";
+    const std::string cd = "epstopdf [gnu_case_CD.eps] GDFONTPATH=unset\n";
+    const std::string cl = "epstopdf [gnu_case_CL.eps] GDFONTPATH=unset\n";
+    const std::vector<Case> cases = {
+        {"all clean", "", "", io_output_tex, {}, 0, gnuplot_call + cd + cl},
+        {"gnuplot status 1", "exit 1\n", "", io_output_png, {}, 7, gnuplot_call},
+        {"gnuplot ended by a signal", "kill -9 $$\n", "", io_output_png, {}, 7, gnuplot_call},
+        {"epstopdf status 1", "", "exit 1\n", io_output_tex, {}, 7, gnuplot_call + cd + cl},
+        {"first plot left out", "", "", io_output_tex, {0}, 0, gnuplot_call + cl},
+        {"both plots left out", "", "", io_output_tex, {0, 1}, 0, gnuplot_call},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(calls_file());
+        stub("gnuplot", c.gnuplot_tail);
+        stub("epstopdf", c.epstopdf_tail);
+        const ua_type ua = steady_study(c.outformat, {{"CD"}, {"CL"}});
+        EXPECT_EQ(run([&] {
+                      if (io_do_gnuplot(ua, c.left_out)) return;
+                      console_flush();
+                      ::_exit(7);
+                  }),
+                  c.status);
+        EXPECT_EQ(calls(), c.calls);
+    }
+}
+
 // TEC, FILES and FIELD input run nothing and print nothing.
 TEST_F(GnuplotRun, NothingForFormatsWithoutPlots) {
     stub("gnuplot");

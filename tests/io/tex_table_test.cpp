@@ -240,9 +240,29 @@ TEST(TexTable, FailedOpenMakesLaterCallsNoOps) {
         EXPECT_EQ(tex_table_flush(table), 0);
         io_w_table_end(ua, table, true);
         io_w_table_iterr("x", 1.0, "1%", table);
+        EXPECT_TRUE(tex_table_failed(table));
     });
     EXPECT_EQ(out, " Error opening output file table_run.tex\n Error code =          21\n");
     EXPECT_EQ(dir.files(), std::vector<std::string>{"table_run.tex"});
+}
+
+// A table that opens but cannot take its lines (here a device that is always full) is reported when it is
+// closed, with the code of the first failure, and counts as failed.
+TEST(TexTable, LinesThatCannotBeWrittenAreReported) {
+    WorkDir dir;
+    std::filesystem::create_symlink("/dev/full", "table_run.tex");
+    const ua_type ua = steady_case();
+    bool failed = false;
+    const std::string out = capture_stdout([&] {
+        TexTable table;
+        io_w_table_header(ua, table);
+        io_w_table(ua, table, 0);
+        EXPECT_NE(tex_table_flush(table), 0);
+        io_w_table_end(ua, table, false);
+        failed = tex_table_failed(table);
+    });
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(out, " Error opening output file table_run.tex\n Error code =          28\n");
 }
 
 // Rows written before an external program runs or a stop are in the file once the table is flushed.
@@ -253,6 +273,7 @@ TEST(TexTable, FlushPutsTheRowsInTheFile) {
     io_w_table_header(ua, table);
     io_w_table(ua, table, 0);
     EXPECT_EQ(tex_table_flush(table), 0);
+    EXPECT_FALSE(tex_table_failed(table));
     const std::string text = read_text("table_run.tex");
     EXPECT_NE(text.find("\\ensuremath{C_D}"), std::string::npos);
     EXPECT_EQ(text.find("\\end{tabular}"), std::string::npos);

@@ -32,7 +32,8 @@ TEST(QuietStop, FlushesOutputAndExitsWithItsStatus) {
         StopStatus status;
         int code;
     };
-    for (const Case c : {Case{StopStatus::normal, 0}, Case{StopStatus::error, 1}, Case{StopStatus::cannot_run, 124}}) {
+    for (const Case c : {Case{StopStatus::normal, 0}, Case{StopStatus::error, 1}, Case{StopStatus::incomplete, 2},
+                         Case{StopStatus::cannot_run, 124}}) {
         SCOPED_TRACE(c.code);
         EXPECT_EXIT(
             {

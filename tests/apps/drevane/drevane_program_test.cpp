@@ -280,6 +280,25 @@ TEST_F(DrevaneProgram, SharedFileNamesAreNamed) {
                                                  "tec_twin_force_adivb.dat", "twin_force.dat"}));
 }
 
+// A history written with decimal commas is read as today (a comma separates numbers, the values beyond the
+// columns are ignored), but its first such line is named before the analysis, and the run goes on.
+TEST_F(DrevaneProgram, DecimalCommasAreNamed) {
+    std::string text = "# iteration, two residuals\n";
+    for (int i = 1; i <= 8; ++i) text += std::to_string(i) + " " + std::to_string(i + 1) + ",5e-2 2,0e-3\n";
+    write_text(work() / "comma.dat", text);
+    const ProgramRun r = run({"comma.dat", "1", "auto"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string expected =
+        startup +
+        "datafile  = comma.dat\nchanges   = No\nitbegin   = 1\ntolerance = Auto\nnvar      = 2\nvarnames  = No\n"
+        "niter     = 8\n"
+        " WARNING: comma.dat, data line 1: 5 values for 3 columns, the extra values are ignored (a decimal comma "
+        "splits a number; write a decimal point)\n"
+        "nskip     = 0\n";
+    EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+    EXPECT_EQ(r.err, "");
+}
+
 // A history that holds a NUL byte (here inside a name) is refused before anything is read from it: the
 // file and the line named, exit status 1, no output file.
 TEST_F(DrevaneProgram, NulByteInTheHistory) {
@@ -292,6 +311,54 @@ TEST_F(DrevaneProgram, NulByteInTheHistory) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(files(), std::vector<std::string>{"nul_force.dat"});
     EXPECT_FALSE(fs::exists(log()));
+}
+
+// An output that cannot be made costs that output: it is reported, the others are written, and the run
+// ends with status 2. A folder in place of an output file; gnuplot that ends with an error status. A
+// variable whose Tecplot file cannot be written is left out whole (no row, no plot).
+TEST_F(DrevaneProgram, MissingOutputsEndWithStatusTwo) {
+    copy_data("tower_moment.dat");
+    const fs::path failing = base_path() / "failing";
+    fs::create_directory(failing);
+    write_text(failing / "gnuplot", "#!/bin/sh\nexit 1\n");
+    fs::permissions(failing / "gnuplot", fs::perms::owner_all);
+    struct Case {
+        std::string what;
+        std::string folder;  // in place of this output file, or empty
+        fs::path bin;
+        std::string message;                    // a line of standard output, or empty
+        std::vector<std::string> made;          // outputs written all the same
+    };
+    const std::vector<Case> cases = {
+        {"TeX table", "table_tower_moment.tex", bin(), " Error opening output file table_tower_moment.tex",
+         {"plot_kvr.gplot", "tec_tower_moment_C_m.dat", "tec_tower_moment_N.dat"}},
+        {"gnuplot script", "plot_kvr.gplot", bin(), " Error opening output file plot_kvr.gplot",
+         {"table_tower_moment.tex", "tec_tower_moment_C_m.dat", "tec_tower_moment_N.dat"}},
+        {"Tecplot file", "tec_tower_moment_N.dat", bin(), " ERROR: Cannot open tec_tower_moment_N.dat for output",
+         {"plot_kvr.gplot", "table_tower_moment.tex", "tec_tower_moment_C_m.dat"}},
+        {"gnuplot error status", "", failing, "",
+         {"plot_kvr.gplot", "table_tower_moment.tex", "tec_tower_moment_C_m.dat", "tec_tower_moment_N.dat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : files()) {
+            if (name != "tower_moment.dat") fs::remove_all(work() / name);
+        }
+        if (!c.folder.empty()) fs::create_directory(work() / c.folder);
+        const ProgramRun r = run({"tower_moment.dat", "1040", "1e-6"}, "", c.bin.string());
+        EXPECT_EQ(r.status, 2) << r.out;
+        if (!c.message.empty()) {
+            EXPECT_NE(r.out.find("\n" + c.message + "\n"), std::string::npos) << r.out;
+        }
+        for (const std::string& file : c.made) EXPECT_TRUE(fs::is_regular_file(work() / file)) << file;
+        if (c.folder == "tec_tower_moment_N.dat") {
+            // The variable left out has no row in the table and no plot commands; the other keeps both.
+            EXPECT_EQ(written("table_tower_moment.tex").find("{N}"), std::string::npos);
+            EXPECT_NE(written("table_tower_moment.tex").find("{C_m}"), std::string::npos);
+            EXPECT_EQ(written("plot_kvr.gplot").find("tec_tower_moment_N.dat"), std::string::npos);
+            EXPECT_NE(written("plot_kvr.gplot").find("tec_tower_moment_C_m.dat"), std::string::npos);
+        }
+    }
 }
 
 // gnuplot that cannot be run ends the program with exit status 124 after every output is complete.
@@ -339,9 +406,10 @@ TEST_F(DrevaneProgram, NamesWithSlashesStayInTheWorkingFolder) {
     };
     const std::vector<std::string> base_files = {"bin", "gnuplot.log", "stderr.txt", "stdin.txt", "stdout.txt", "work"};
 
-    // The tolerance 1 lies above every change: each variable's warning names it.
+    // The tolerance 1 lies above every change: each variable's warning names it. The variable whose Tecplot
+    // file cannot be written is left out, and the run ends with the status of a missing output.
     const ProgramRun r = run({"hull_force.dat", "20", "1"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, startup +
                          "datafile  = hull_force.dat\n"
                          "changes   = No\n"
@@ -410,7 +478,7 @@ TEST_F(DrevaneProgram, NamesWithSlashesStayInTheWorkingFolder) {
 #ifdef VELKOR_GNUPLOT
     const std::string path = fs::path(VELKOR_GNUPLOT).parent_path().string() + ":/usr/bin:/bin";
     const ProgramRun real = run({"hull_force.dat", "20", "1"}, "", path);
-    EXPECT_EQ(real.status, 0);
+    EXPECT_EQ(real.status, 2);
     EXPECT_EQ(real.err, "") << "gnuplot reported: " << real.err;
     for (const std::string plot : {"gnu_hull_force_adiv..div..divx.png", "gnu_hull_force_X.png"}) {
         EXPECT_EQ(written(plot).substr(0, 8), "\x89PNG\r\n\x1a\n") << plot;

@@ -315,6 +315,73 @@ TEST(VelkorThreads, FourThreadsGiveTheSameOutputsAsOne) {
     }
 }
 
+// An output file that cannot be written (a folder of its name is in its place) costs that output only: it is
+// reported, every other output is written, and the run ends with status 2. So does a plot that gnuplot
+// cannot make, which ends gnuplot with an error status; those cases run the real gnuplot when it is
+// installed. A Tecplot file that cannot be written takes its plot commands with it, so that gnuplot makes
+// every other plot.
+TEST(VelkorMissingOutputs, EndWithStatusTwo) {
+    struct Case {
+        std::string what;
+        std::string source;  // the example study the run starts with
+        std::string ini;
+        std::string folder;  // in place of this output file
+        bool real_gnuplot;
+        std::string message;              // a line of standard output, or empty
+        std::vector<std::string> made;    // outputs that are written all the same
+        std::vector<std::string> absent;  // outputs that are missing besides the folder's file
+    };
+    std::vector<Case> cases = {
+        {"TeX table", "examples/steady", "wing.ini", "table_wing.tex", false, " Error opening output file table_wing.tex",
+         {"tec_wing_C_D.dat", "tec_wing_C_M.dat", "plot_kvr.gplot", "gnu_wing_C_D.png", "gnu_wing_C_M.png"}, {}},
+        {"gnuplot script", "examples/steady", "wing.ini", "plot_kvr.gplot", false,
+         " Error opening output file plot_kvr.gplot", {"tec_wing_C_D.dat", "tec_wing_C_M.dat", "table_wing.tex"}, {}},
+        {"unsteady Tecplot macro", "examples/unsteady", "cylinder.ini", "tec_cylinder_St.mcr", false,
+         " Error opening output file tec_cylinder_St.mcr",
+         {"tec_cylinder_C_D.dat", "tec_cylinder_C_D.mcr", "tec_cylinder_St.dat", "table_cylinder.tex"}, {}},
+        {"FIELD result file", "examples/field", "surface.ini", "u_Percentage_bump_file_grids_coarse_sol.dat", false,
+         " Error opening output file u_Percentage_bump_file_grids_coarse_sol.dat",
+         {"fit_data_bump_p.dat", "u_bump_file_grids_fine_sol.dat", "u_bump_file_grids_coarse_sol.dat"}, {}},
+    };
+#ifdef VELKOR_GNUPLOT
+    cases.push_back({"Tecplot file, real gnuplot", "examples/steady", "wing.ini", "tec_wing_C_D.dat", true,
+                     " WARNING: plot of variable C_D (1) left out: its Tecplot file tec_wing_C_D.dat could not be "
+                     "written",
+                     {"gnu_wing_C_L.png", "gnu_wing_C_M.png", "table_wing.tex"}, {"gnu_wing_C_D.png"}});
+    // gnuplot stops at the plot it cannot write: the later plot is missing too.
+    cases.push_back({"plot file, real gnuplot", "examples/steady", "wing.ini", "gnu_wing_C_L.png", true, "",
+                     {"gnu_wing_C_D.png", "tec_wing_C_M.dat", "table_wing.tex"}, {"gnu_wing_C_M.png"}});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path work = fs::temp_directory_path() / ("velkor_missing_" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        const fs::path run_dir = work / "run";
+        fs::create_directories(run_dir / c.folder);
+        fs::copy(fs::path(VELKOR_SOURCE_DIR) / c.source, run_dir, fs::copy_options::recursive);
+        if (c.real_gnuplot) {
+            fs::create_directories(work / "bin");  // gnuplot from the system's PATH
+        } else {
+            write_stubs(work / "bin");
+        }
+        const RunResult r = run_velkor(run_dir, {c.ini}, work / "bin", false);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        if (!c.message.empty()) {
+            EXPECT_NE(("\n" + r.out).find("\n" + c.message + "\n"), std::string::npos) << r.out;
+        }
+        EXPECT_TRUE(fs::is_directory(run_dir / c.folder));
+        EXPECT_TRUE(fs::is_empty(run_dir / c.folder));
+        for (const std::string& file : c.made) {
+            EXPECT_TRUE(fs::is_regular_file(run_dir / file)) << file;
+            if (c.real_gnuplot && file.ends_with(".png")) {
+                EXPECT_EQ(slurp(run_dir / file).substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
+            }
+        }
+        for (const std::string& file : c.absent) EXPECT_FALSE(fs::exists(run_dir / file)) << file;
+        fs::remove_all(work);
+    }
+}
+
 }  // namespace
 }  // namespace velkor
 
