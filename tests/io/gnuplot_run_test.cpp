@@ -283,8 +283,9 @@ TEST_F(GnuplotRun, NothingForFormatsWithoutPlots) {
     EXPECT_EQ(out(), "");
 }
 
-// A program that runs and fails is ignored: the conversions go on. One whose child reports it as not found
-// (exit status 127) ends the run with status 124 and a message on standard error.
+// A program that runs and fails does not stop the run: the conversions go on (the failure is returned, see
+// ErrorStatusesAndPlotsLeftOut). One whose child reports it as not found (exit status 127) ends the run with
+// status 124 and a message on standard error.
 TEST_F(GnuplotRun, ExitStatusesOfThePrograms) {
     converting_epstopdf();
     stub("gnuplot", "exit 3\n");
