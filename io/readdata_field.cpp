@@ -153,21 +153,18 @@ struct PointReader {
     bool pending = false;  // `line` is a data line not yet read from (the first one after the header)
     NumberScanner scanner;
     int line_number = 0;   // significant lines read so far: `line` is this one
-    int taken = 0;         // values taken from `line`
 
     ReadStatus next_line() {
         int status = 0;
         line = readfileline(unit, status, true);
         if (status != 0) return {status, false};
         ++line_number;
-        taken = 0;
         scanner_next_line(scanner, line);
         return {};
     }
 
     ReadStatus start_point() {
         scanner = NumberScanner();
-        taken = 0;
         if (pending) {
             pending = false;
             scanner_next_line(scanner, line);
@@ -184,7 +181,6 @@ struct PointReader {
             if (!next.ok()) return next;
             st = scan(scanner, v);
         }
-        if (st == ScanStatus::ok) ++taken;
         return scan_outcome(st);
     }
 
@@ -237,6 +233,9 @@ bool read_point_file(ua_type& ua, int k, PointLayout layout) {
     double* phi = ua.phi.data() + k;
     const std::size_t nvariables = static_cast<std::size_t>(ua.nVariables);
     const std::size_t npoints = static_cast<std::size_t>(ua.nPoints);
+    // Values of one point: its index (second layout), three coordinates and one value per quantity.
+    const int point_values = static_cast<int>(std::min<std::size_t>(nvariables, INT_MAX / 4)) + 3 +
+                             (layout == PointLayout::two_lines ? 1 : 0);
     bool warned = false;
     for (std::size_t p = 0; p < npoints; ++p) {
         st = reader.start_point();
@@ -255,12 +254,14 @@ bool read_point_file(ua_type& ua, int k, PointLayout layout) {
             if (!st.ok()) return fail(st);
         }
         // A decimal comma splits a number into two values and shifts every later one: the first line of
-        // the file with values left over is named.
+        // the file with values left over is named, with the values of its point (which may begin on an
+        // earlier line) against the values a point has.
         if (!warned) {
             const int extra = reader.extra();
             if (extra > 0) {
                 static const FortranLayout where = fmt_parse("('line ',I0)");
-                io_w_extra_values_warning(file, fmt_str(where, reader.line_number), reader.taken + extra, reader.taken);
+                io_w_extra_values_warning(file, fmt_str(where, reader.line_number), point_values + extra,
+                                          point_values);
                 warned = true;
             }
         }

@@ -172,7 +172,7 @@ TEST(ReadField, PointsAcrossLines) {
     }
     // The values left over on a point's last line are named once per file, with the file's (significant)
     // line: here only p1.dat has such a line; the "! rest" of p2.dat is a comment.
-    const std::string warning = " WARNING: " + dir.path() + "/p1.dat, line 5: 4 values for 2 columns, the extra values "
+    const std::string warning = " WARNING: " + dir.path() + "/p1.dat, line 5: 7 values for 5 columns, the extra values "
                                 "are ignored (a decimal comma splits a number; write a decimal point)\n";
     EXPECT_NE(r.out.find(warning), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("WARNING"), r.out.rfind("WARNING")) << r.out;
