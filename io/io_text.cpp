@@ -8,6 +8,10 @@
 #include "util/fortran_format.h"
 #include "util/text_trim.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace velkor {
 namespace {
 
@@ -59,11 +63,14 @@ bool io_text_file(const std::string& name) {
     return false;
 }
 
-void io_w_extra_values_warning(std::string_view file, std::string_view where, int values, int columns) {
+void io_w_extra_values_warning(std::string_view file, std::string_view line_kind, int line, std::size_t columns,
+                               std::size_t extra) {
     static const FortranLayout layout =
-        fmt_parse("(1X,'WARNING: ',A,', ',A,': ',I0,' values for ',I0,A,', the extra values are ignored "
+        fmt_parse("(1X,'WARNING: ',A,', ',A,1X,I0,': ',I0,' values for ',I0,A,', the extra values are ignored "
                   "(a decimal comma splits a number; write a decimal point)')");
-    out_fmt(layout, file, where, values, columns, columns == 1 ? " column" : " columns");
+    // The counts are held within the integers the layout writes; no line of a readable file comes near.
+    const auto count = [](std::size_t n) { return static_cast<std::int32_t>(std::min<std::size_t>(n, INT_MAX / 2)); };
+    out_fmt(layout, file, line_kind, line, count(columns + extra), count(columns), columns == 1 ? " column" : " columns");
 }
 
 std::string extractfirstword(std::string& line) {

@@ -26,10 +26,12 @@ std::string clean_line(std::string_view raw, bool keephash);
 // false; true otherwise (also for a file that cannot be read, whose open reports it).
 bool io_text_file(const std::string& name);
 
-// The WARNING line of a reader that found a line holding more values than it takes (`columns`): the values
-// beyond are ignored, which a decimal comma (a separator in free-format reading) makes happen unnoticed.
-// `where` names the line, as "line 5". Written once per file, before the analysis.
-void io_w_extra_values_warning(std::string_view file, std::string_view where, int values, int columns);
+// The WARNING line of a reader that found a line holding `extra` values beyond the `columns` it takes: they
+// are ignored, which a decimal comma (a separator in free-format reading) makes happen unnoticed. The line
+// is named as `line_kind` and its number ("line 5", "data line 3"). Written once per file, before the
+// analysis.
+void io_w_extra_values_warning(std::string_view file, std::string_view line_kind, int line, std::size_t columns,
+                               std::size_t extra);
 
 // The first word of the line (empty when the line begins with a blank or is blank); the line loses the
 // characters up to and including the first blank and is left-adjusted.

@@ -24,13 +24,13 @@ namespace velkor {
 
 namespace readdata_detail {
 
-ReadStatus read_row(std::string_view row, std::span<double> values, int* extra) {
+ReadStatus read_row(std::string_view row, std::span<double> values, std::size_t* extra) {
     NumberScanner scanner(row);
     for (double& v : values) {
         const ReadStatus st = scan_outcome(scan_double(scanner, v));
         if (!st.ok()) return st;
     }
-    if (extra != nullptr) *extra = static_cast<int>(std::min<std::size_t>(scan_items_left(scanner), INT_MAX / 2));
+    if (extra != nullptr) *extra = scan_items_left(scanner);
     return {};
 }
 
@@ -254,10 +254,9 @@ void reported_solution(ua_type& ua, bool descending) {
 // such row of the file is named in a warning.
 struct ExtraValues {
     bool warned = false;
-    void check(const std::string& name, int line, int columns, int extra) {
+    void check(const std::string& name, int line, std::size_t columns, std::size_t extra) {
         if (warned || extra == 0) return;
-        static const FortranLayout where = fmt_parse("('line ',I0)");
-        io_w_extra_values_warning(name, fmt_str(where, line), columns + extra, columns);
+        io_w_extra_values_warning(name, "line", line, columns, extra);
         warned = true;
     }
 };
@@ -279,9 +278,9 @@ bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool des
                                 : ", line 3: insufficient number of values specified");
         return false;
     }
-    const int columns = static_cast<int>(row.size());
+    const std::size_t columns = row.size();
     ExtraValues extra_values;
-    int extra = 0;
+    std::size_t extra = 0;
     ReadStatus st = read_row(line, row, &extra);
     if (!st.ok()) {
         read_error_message(name, st, number);

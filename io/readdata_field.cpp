@@ -12,7 +12,6 @@
 #include "util/stringfunctions.h"
 #include "util/text_trim.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -185,7 +184,7 @@ struct PointReader {
     }
 
     // Values on the point's last line beyond those it took, which the reading ignores; usually none.
-    int extra() const { return static_cast<int>(std::min<std::size_t>(scan_items_left(scanner), INT_MAX / 2)); }
+    std::size_t extra() const { return scan_items_left(scanner); }
     ReadStatus real(double& v) { return value(v, scan_double); }
     ReadStatus integer(std::int32_t& v) { return value(v, scan_int); }
 };
@@ -234,8 +233,7 @@ bool read_point_file(ua_type& ua, int k, PointLayout layout) {
     const std::size_t nvariables = static_cast<std::size_t>(ua.nVariables);
     const std::size_t npoints = static_cast<std::size_t>(ua.nPoints);
     // Values of one point: its index (second layout), three coordinates and one value per quantity.
-    const int point_values = static_cast<int>(std::min<std::size_t>(nvariables, INT_MAX / 4)) + 3 +
-                             (layout == PointLayout::two_lines ? 1 : 0);
+    const std::size_t point_values = nvariables + 3 + (layout == PointLayout::two_lines ? 1 : 0);
     bool warned = false;
     for (std::size_t p = 0; p < npoints; ++p) {
         st = reader.start_point();
@@ -257,11 +255,9 @@ bool read_point_file(ua_type& ua, int k, PointLayout layout) {
         // the file with values left over is named, with the values of its point (which may begin on an
         // earlier line) against the values a point has.
         if (!warned) {
-            const int extra = reader.extra();
+            const std::size_t extra = reader.extra();
             if (extra > 0) {
-                static const FortranLayout where = fmt_parse("('line ',I0)");
-                io_w_extra_values_warning(file, fmt_str(where, reader.line_number), point_values + extra,
-                                          point_values);
+                io_w_extra_values_warning(file, "line", reader.line_number, point_values, extra);
                 warned = true;
             }
         }

@@ -35,7 +35,7 @@ inline ReadStatus scan_outcome(ScanStatus st) {
 
 // Reads values.size() numbers from the row in free format (blanks or commas between them); values after
 // them are ignored, and their number goes to `extra` when given. A row with too few numbers gives −1.
-ReadStatus read_row(std::string_view row, std::span<double> values, int* extra = nullptr);
+ReadStatus read_row(std::string_view row, std::span<double> values, std::size_t* extra = nullptr);
 
 // The read-error message of a data-file row at (significant) line L: the end of the file or of the row,
 // an item that is not a number ("illegal format in line L"), or any other read status.

@@ -13,7 +13,6 @@
 #include "util/text_trim.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace velkor {
 namespace {
@@ -167,7 +166,7 @@ struct ChannelGuard {
 
 // Reads IT and the nvar values of data line i (0-based) from its text; `extra` receives the number of
 // values after them, which are ignored.
-RunStatus read_data_line(DrevaneRun& run, int i, std::string_view line, int& extra, std::string& error) {
+RunStatus read_data_line(DrevaneRun& run, int i, std::string_view line, std::size_t& extra, std::string& error) {
     static const FortranLayout where = fmt_parse("('drevane: ',A,', data line ',I0,': ',A)");
     auto fail = [&](const std::string& why) {
         error = fmt_str(where, run.datafile, i + 1, why);
@@ -187,7 +186,7 @@ RunStatus read_data_line(DrevaneRun& run, int i, std::string_view line, int& ext
         if (status == ScanStatus::end) return fail(fmt_str(too_few, j + 1, due));
         return fail(bad_item(status, item, "a number"));
     }
-    extra = static_cast<int>(std::min<std::size_t>(scan_items_left(s), INT_MAX / 2));
+    extra = scan_items_left(s);
     return RunStatus::go_on;
 }
 
@@ -365,12 +364,11 @@ RunStatus drevane_read_history(DrevaneRun& run, std::string& error) {
             out_free("ERROR: reading " + name);
             return RunStatus::error;
         }
-        int extra = 0;
+        std::size_t extra = 0;
         const RunStatus read = read_data_line(run, i, line, extra, error);
         if (read != RunStatus::go_on) return read;
         if (extra > 0 && !warned) {
-            static const FortranLayout where = fmt_parse("('data line ',I0)");
-            io_w_extra_values_warning(name, fmt_str(where, i + 1), run.nvar + 1 + extra, run.nvar + 1);
+            io_w_extra_values_warning(name, "data line", i + 1, static_cast<std::size_t>(run.nvar) + 1, extra);
             warned = true;
         }
     }
