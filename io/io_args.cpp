@@ -19,7 +19,7 @@ std::string argument(std::span<const std::string> args, std::size_t i) {
 }  // namespace
 
 std::string velkor_usage_text() {
-    return "usage: velkor [[-i|--input] <inputfilename>] [-o|--output] <outputformat>]\n"
+    return "usage: velkor [[-i|--input] <inputfilename>] [[-o|--output] <outputformat>]\n"
            "\n"
            "<inputfilename>: name of the input file (default = input_kvr.ini)\n"
            "<outputformat>:  output format (PS,PNG,TEX,WIN,TEC,PDF, FILES overrides input file)\n"

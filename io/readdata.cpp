@@ -446,7 +446,7 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
     Count count;
     if (!count_solutions(ua, name, file.unit, count)) return;
     if (count.nphi < (unsteady ? 5 : 3)) {
-        error_in(name, ": not enough datapoints (min=this%nphimin)");
+        error_in(name, unsteady ? ": not enough datapoints (min=5)" : ": not enough datapoints (min=3)");
         return;
     }
     // Cell counts grow as the step size shrinks: a growing first column lists the coarsest solution first.

@@ -177,7 +177,34 @@ ScanStatus convert_int(std::string_view t, std::int32_t& value) {
     return ScanStatus::ok;
 }
 
+// The text without the blanks around it, when what is left is a single item; end for a blank text, bad
+// when a separator stands inside it.
+ScanStatus whole_item(std::string_view text, std::string_view& item) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && is_blank(text[first])) ++first;
+    while (last > first && is_blank(text[last - 1])) --last;
+    if (first == last) return ScanStatus::end;
+    item = text.substr(first, last - first);
+    for (const char c : item) {
+        if (ends_item(c)) return ScanStatus::bad;
+    }
+    return ScanStatus::ok;
+}
+
 }  // namespace
+
+ScanStatus scan_whole_double(std::string_view text, double& value) {
+    std::string_view item;
+    const ScanStatus st = whole_item(text, item);
+    return st == ScanStatus::ok ? convert_real(item, value) : st;
+}
+
+ScanStatus scan_whole_float(std::string_view text, float& value) {
+    std::string_view item;
+    const ScanStatus st = whole_item(text, item);
+    return st == ScanStatus::ok ? convert_real(item, value) : st;
+}
 
 ScanStatus scan_double(NumberScanner& s, double& value) {
     std::string_view item;

@@ -57,6 +57,12 @@ ScanStatus scan_int(NumberScanner& s, std::int32_t& value);
 // scanner itself does not move. A reader that takes fewer values than a line holds ignores these.
 std::size_t scan_items_left(NumberScanner s);
 
+// Reads a text that must be one number as a whole: blanks (and tabs) around it aside, it is a single item
+// without a separator ("1,5", "1 5", "1/2" are not one number, nor "5;x", "{5}" or "5abc"). ok with the value,
+// end for a blank text, bad otherwise (the value is then unchanged).
+ScanStatus scan_whole_double(std::string_view text, double& value);
+ScanStatus scan_whole_float(std::string_view text, float& value);
+
 // Reads values into `values` in order until it is full or a read does not give ok; returns ok when every
 // value was read, else the status of the read that stopped (the values from there on are unchanged).
 // `count` receives the number of values read.

@@ -112,6 +112,15 @@ std::string number_text(double value, const std::string_view* layout_text) {
     return std::string(trim_right(trim_left(work)));
 }
 
+// The integer of a real read in single precision: rounded there, halves away from zero, so integers beyond
+// 2^24 keep float's spacing. A value outside the 32-bit integers sets `local` to 1 (not a number) and gives 0.
+std::int32_t rounded_int(float real, std::int32_t& local) {
+    const float rounded = std::round(real);
+    if (rounded >= -2147483648.0f && rounded < 2147483648.0f) return static_cast<std::int32_t>(rounded);
+    local = 1;
+    return 0;
+}
+
 }  // namespace
 
 std::string str_upcase(std::string_view text) {
@@ -139,14 +148,26 @@ std::int32_t str_strtoint(std::string_view text, std::int32_t* status) {
     // The piece goes through str_strtoreal, which applies the ";" and brace rules to it once more.
     std::int32_t local = 0;
     const float real = str_strtoreal(value_piece(text), &local);
-    // Rounded in single precision, halves away from zero: integers beyond 2^24 keep float's spacing.
-    const float rounded = std::round(real);
-    std::int32_t value = 0;
-    if (rounded >= -2147483648.0f && rounded < 2147483648.0f) {
-        value = static_cast<std::int32_t>(rounded);
-    } else {
-        local = 1;  // no 32-bit integer: not a number
-    }
+    const std::int32_t value = rounded_int(real, local);
+    if (status != nullptr) *status = local;
+    return value;
+}
+
+std::int32_t str_wholetoint(std::string_view text, std::int32_t* status) {
+    if (status != nullptr && *status != 0) return 0;
+    float real = 0.0f;
+    std::int32_t local = read_status(scan_whole_float(text, real));
+    if (local != 0) real = 0.0f;
+    const std::int32_t value = rounded_int(real, local);
+    if (status != nullptr) *status = local;
+    return value;
+}
+
+double str_wholetodouble(std::string_view text, std::int32_t* status) {
+    if (status != nullptr && *status != 0) return 0.0;
+    double value = 0.0;
+    const std::int32_t local = read_status(scan_whole_double(text, value));
+    if (local != 0) value = 0.0;
     if (status != nullptr) *status = local;
     return value;
 }

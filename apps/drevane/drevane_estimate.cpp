@@ -34,7 +34,8 @@ std::string tecplot_data_zone(const DrevaneRun& run, int j, std::span<const doub
 }
 
 // Window, Tecplot file, fit and reports of variable j. False when one of its output files could not be
-// written (the variable is then left out, or its Tecplot file is incomplete).
+// written (the variable is then left out, or its Tecplot file is incomplete), or when its window is too
+// short for a fit (the variable is left out with an ERROR line).
 bool drevane_variable(DrevaneRun& run, int j, TexTable& table) {
     static const FortranLayout constant_line = fmt_parse("(1P,I3,A)");
     static const FortranLayout warning_line = fmt_parse("(/,A)");
@@ -61,7 +62,7 @@ bool drevane_variable(DrevaneRun& run, int j, TexTable& table) {
         out_fmt(int_line, "nskip      = ", run.nskip);
         out_fmt(int_line, "iend       = ", w.iend);
         out_fmt(int_line, "iend-nskip = ", w.in1);
-        return true;
+        return false;  // an output the run should have made
     }
 
     const std::string file_root = drevane_file_root(run.root, name);

@@ -100,7 +100,8 @@ std::string drevane_fit_zone(double p, double tolused, double dphi_fit, std::int
 // The steps after the start line: the screen table header, the plot range, the gnuplot script's header
 // and the TeX table's opening lines, every variable (window, Tecplot file, fit, screen row, table row,
 // plot commands), the closing lines of the TeX table. False when an output file could not be written (each
-// such failure is reported where it happens; a variable whose Tecplot file cannot be written is left out).
+// such failure is reported where it happens; a variable whose Tecplot file cannot be written is left out)
+// or a variable was left out with an ERROR line (too few data lines in its window).
 bool drevane_analyse(DrevaneRun& run);
 
 // gnuplot on the script: every plot of the run. False when gnuplot ended with an error status.

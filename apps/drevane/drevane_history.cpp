@@ -68,57 +68,55 @@ std::string bad_item(ScanStatus status, std::string_view item, std::string_view 
     return fmt_str(word, item, kind);
 }
 
-// The starting iteration number from the terminal: a free-format read of one integer, which passes over
-// answer lines without an item.
-RunStatus read_itbegin(std::istream& in, std::int32_t& itbegin, std::string& error) {
-    static constexpr std::string_view prompt = "Enter starting iteration number";
-    out_line(prompt);
-    std::string line;
-    for (;;) {
-        if (!answer_line(in, line)) {
-            error = input_ended(prompt);
-            return RunStatus::input_error;
-        }
-        NumberScanner s(line);
-        const std::string item(next_item_text(s));
-        const ScanStatus status = scan_int(s, itbegin);
-        if (status == ScanStatus::ok) return RunStatus::go_on;
-        if (status == ScanStatus::end) continue;
-        error = "drevane: standard input, starting iteration number: " + bad_item(status, item, "an integer");
-        return RunStatus::input_error;
-    }
+// The text without the blanks (and tabs) around it.
+std::string_view without_blanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The tolerance text from the terminal: the first item of the first answer line that holds one (up to a
-// blank, comma or slash). A line that begins with a comma or slash gives an empty text.
-RunStatus read_tolerance_text(std::istream& in, std::string& text, std::string& error) {
-    static constexpr std::string_view prompt = "Enter tolerance (or auto)";
-    out_line(prompt);
-    std::string line;
-    for (;;) {
-        if (!answer_line(in, line)) {
-            error = input_ended(prompt);
-            return RunStatus::input_error;
-        }
-        for (char& c : line) {
-            if (c == '\t') c = ' ';
-        }
-        const std::string_view used = trim_left(line);
-        if (used.empty()) continue;
-        const std::size_t end = used.find_first_of(" ,/");
-        text = std::string(used.substr(0, end));
-        return RunStatus::go_on;
-    }
+// The text of an it_0 or tolerance without the blanks around it, in double quotes.
+std::string quoted(std::string_view text) {
+    std::string out(1, '"');
+    out.append(without_blanks(text));
+    out.push_back('"');
+    return out;
 }
 
-// The refusal of an it_0 argument that gives no 32-bit integer (a free-format line, after one blank): a
-// number beyond that range is named as such, as it is a number but no iteration number.
-std::string itbegin_refusal(std::string_view text) {
-    const std::string quoted = "\"" + std::string(trim_right(text)) + "\"";
+// it_0 from a text that must be one number as a whole; false with the reason (after the quoted text)
+// when it is not, or when it is a number but no 32-bit integer.
+bool itbegin_from(std::string_view text, std::int32_t& itbegin, std::string& why) {
     std::int32_t status = 0;
-    str_strtodouble(text, &status);
-    if (status == 0) return "ERROR: it_0 " + quoted + " is beyond the integer range";
-    return "ERROR: it_0 " + quoted + " is not a number";
+    itbegin = str_wholetoint(text, &status);
+    if (status == 0) return true;
+    status = 0;
+    str_wholetodouble(text, &status);
+    why = status == 0 ? " is beyond the integer range" : " is not a number";
+    return false;
+}
+
+// The tolerance from a text that must be one number as a whole or "auto" in any letter case (blanks around
+// either aside); false when it is neither.
+bool tolerance_from(std::string_view text, DrevaneRun& run) {
+    const std::string_view word = without_blanks(text);
+    run.auto_mode = str_upcase(word) == "AUTO";
+    run.tolerance = tiny_value;
+    if (run.auto_mode) return true;
+    std::int32_t status = 0;
+    run.tolerance = str_wholetodouble(word, &status);
+    return status == 0;
+}
+
+// The next answer line from the terminal that is not blank (a free-format read passes over blank lines).
+RunStatus answer(std::istream& in, std::string_view prompt, std::string& line, std::string& error) {
+    out_line(prompt);
+    for (;;) {
+        if (!answer_line(in, line)) {
+            error = input_ended(prompt);
+            return RunStatus::input_error;
+        }
+        if (line.find_first_not_of(" \t") != std::string::npos) return RunStatus::go_on;
+    }
 }
 
 // The next data line of the history, or passes over the lines before the first one: a line that holds
@@ -240,42 +238,40 @@ RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in,
     run.root = io_getfilenameroot(name);
     run.changes = contains(str_upcase(run.root), "CHANGE");
 
-    // it_0 and the tolerance are converted by the shared text-to-number rule; a text that is not a number
-    // is refused rather than read as 0, which would run the analysis with other values than the ones asked.
+    // it_0 and the tolerance, given as arguments or answered at their prompts, are taken only when their
+    // whole text is one number (or, for the tolerance, auto): a text of which a part could be read as a
+    // number ("1,5e-3", "5;x") is refused rather than run with another value than the one meant. A refused
+    // argument is named on standard output, a refused answer on standard error.
     const std::string arg2 = argument(args, 2);
+    std::string why;
     if (blank(arg2)) {
-        const RunStatus status = read_itbegin(in, run.itbegin, error);
+        static constexpr std::string_view prompt = "Enter starting iteration number";
+        std::string line;
+        const RunStatus status = answer(in, prompt, line, error);
         if (status != RunStatus::go_on) return status;
-    } else {
-        std::int32_t status = 0;
-        run.itbegin = str_strtoint(arg2, &status);
-        if (status != 0) {
-            out_free(itbegin_refusal(arg2));
-            return RunStatus::error;
+        if (!itbegin_from(line, run.itbegin, why)) {
+            error = "drevane: standard input, starting iteration number: " + quoted(line) + why;
+            return RunStatus::input_error;
         }
+    } else if (!itbegin_from(arg2, run.itbegin, why)) {
+        out_free("ERROR: it_0 " + quoted(arg2) + why);
+        return RunStatus::error;
     }
 
+    static constexpr std::string_view not_tolerance = " is neither a number nor auto";
     const std::string arg3 = argument(args, 3);
-    std::string tolerance_text = arg3;
-    if (blank(tolerance_text)) {
-        const RunStatus status = read_tolerance_text(in, tolerance_text, error);
+    if (blank(arg3)) {
+        static constexpr std::string_view prompt = "Enter tolerance (or auto)";
+        std::string line;
+        const RunStatus status = answer(in, prompt, line, error);
         if (status != RunStatus::go_on) return status;
-    }
-    run.auto_mode = str_upcase(tolerance_text) == "AUTO";
-    run.tolerance = tiny_value;
-    if (!run.auto_mode) {
-        std::int32_t status = 0;
-        run.tolerance = str_strtodouble(tolerance_text, &status);
-        if (status != 0) {
-            const std::string quoted = "\"" + std::string(trim_right(tolerance_text)) + "\"";
-            if (blank(arg3)) {
-                // An answer at the prompt is refused as the it_0 answer is: one line on standard error.
-                error = "drevane: standard input, tolerance: " + quoted + " is neither a number nor auto";
-                return RunStatus::input_error;
-            }
-            out_free("ERROR: tolerance " + quoted + " is neither a number nor auto");
-            return RunStatus::error;
+        if (!tolerance_from(line, run)) {
+            error = "drevane: standard input, tolerance: " + quoted(line) + std::string(not_tolerance);
+            return RunStatus::input_error;
         }
+    } else if (!tolerance_from(arg3, run)) {
+        out_free("ERROR: tolerance " + quoted(arg3) + std::string(not_tolerance));
+        return RunStatus::error;
     }
 
     out_line("datafile  = " + run.datafile);
@@ -309,6 +305,13 @@ RunStatus drevane_read_history(DrevaneRun& run, std::string& error) {
     }
     run.nvar = countwords(first) - 1;
     out_fmt(int_echo, "nvar      = ", run.nvar);
+    // The columns are counted in blank-separated words: a first data line that gives no value after the
+    // iteration number (values joined by commas) has no variable, and a run without one has no result.
+    if (run.nvar < 1) {
+        out_free("ERROR: data file " + name + " gives no variable: its first data line \"" + first +
+                 "\" holds no value after the iteration number (values are separated by blanks)");
+        return RunStatus::error;
+    }
 
     // Labels from the header only for the solver's residual changes, forces and moments.
     std::string names;

@@ -59,18 +59,18 @@ bool drevane_help_word(std::string_view argument);
 
 // The three arguments (data file, it_0, tolerance; the program name not included), each asked for on `in`
 // when missing or blank, the ".dat" fallback for the data file, and the echo lines. A help word: the usage
-// text and done. A data file that does not exist: its message and error. An answer at the it_0 prompt that
-// is not an integer, or `in` ending at a prompt: input_error with the message in `error`.
-// it_0 and the tolerance given as arguments are converted by str_strtoint / str_strtodouble (the tolerance
-// answer at its prompt too). An it_0 argument that gives no integer, or a tolerance argument that is
-// neither a number nor "auto": its refusal on standard output and error; such a tolerance answer:
-// input_error.
+// text and done. A data file that does not exist: its message and error. `in` ending at a prompt:
+// input_error with the message in `error`. it_0 and the tolerance, as arguments or as answers (the first
+// answer line that is not blank), are taken only when the whole text, blanks around it aside, is one number
+// (str_wholetoint, str_wholetodouble) or, for the tolerance, "auto" in any letter case. An argument that is
+// not: its refusal on standard output and error; an answer that is not: input_error.
 RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in, DrevaneRun& run,
                             std::string& error);
 
 // Reads the history file run.datafile: the number of variables, the labels, the number of data lines, the
 // iteration numbers and values, with the echo lines nvar, varnames, niter. A file that cannot be opened or
-// read, or that holds no data line: its message and error. A data line with a word that is not a number, a
+// read, that holds no data line, or whose first data line holds a single word (no variable): its message
+// and error. A data line with a word that is not a number, a
 // "/" or an empty item, or fewer than 1 + nvar numbers: input_error with the message in `error`.
 RunStatus drevane_read_history(DrevaneRun& run, std::string& error);
 

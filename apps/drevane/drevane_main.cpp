@@ -44,7 +44,7 @@ void drevane_startup_lines() {
     out_text(platform_lines());
 }
 
-int drevane_program(std::span<const std::string> args, std::istream& in) {
+StopStatus drevane_program(std::span<const std::string> args, std::istream& in) {
     drevane_startup_lines();
     DrevaneRun run;
     std::string error;
@@ -55,7 +55,7 @@ int drevane_program(std::span<const std::string> args, std::istream& in) {
     end_if(drevane_start_line(run), error);
     const bool written = drevane_analyse(run);
     const bool plotted = drevane_plots(run);
-    return static_cast<int>(written && plotted ? StopStatus::normal : StopStatus::incomplete);
+    return written && plotted ? StopStatus::normal : StopStatus::incomplete;
 }
 
 }  // namespace velkor

@@ -1,6 +1,7 @@
 // drevane: the iterative error of every quantity of a convergence history. The program's steps live in
-// the library drevane_app; this only starts them.
+// the library drevane_app; this only starts them and ends with their status.
 #include "apps/drevane/drevane_main.h"
+#include "util/quiet_stop.h"
 
 #include <iostream>
 #include <string>
@@ -8,5 +9,6 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return velkor::drevane_program(args, std::cin);
+    // The stop also finds a screen report that standard output could not take.
+    velkor::quiet_stop(velkor::drevane_program(args, std::cin));
 }

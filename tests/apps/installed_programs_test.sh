@@ -41,6 +41,6 @@ check() {
   fi
 }
 
-check velkor 'usage: velkor [[-i|--input] <inputfilename>] [-o|--output] <outputformat>]'
+check velkor 'usage: velkor [[-i|--input] <inputfilename>] [[-o|--output] <outputformat>]'
 check drevane 'usage: drevane <datafile> <it_0> <tolerance>'
 exit $status

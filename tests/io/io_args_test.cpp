@@ -55,7 +55,7 @@ TEST(ScanArgs, PositionalOptionsAndHelp) {
 
 TEST(IoGetArgsDeathTest, HelpPrintsTheUsageTextAndStopsWithStatusZero) {
     EXPECT_EQ(velkor_usage_text(),
-              "usage: velkor [[-i|--input] <inputfilename>] [-o|--output] <outputformat>]\n\n"
+              "usage: velkor [[-i|--input] <inputfilename>] [[-o|--output] <outputformat>]\n\n"
               "<inputfilename>: name of the input file (default = input_kvr.ini)\n"
               "<outputformat>:  output format (PS,PNG,TEX,WIN,TEC,PDF, FILES overrides input file)\n\n");
     const std::vector<std::string> args = {"-h"};

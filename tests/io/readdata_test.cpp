@@ -343,9 +343,9 @@ TEST(ReadData, BadInputs) {
         {"empty file", steady_cells, {{"d", "# only a comment\n\n"}}, " Error in $: cannot read from file\n"},
         {"no variable", steady_cells, {{"d", "x\n0\n1\n2\n3\n"}}, "nvar = 0\n Error in $: no values found\n"},
         {"two solutions", steady_cells, {{"d", "x a\n0 2\n1000 1\n8000 2\n"}},
-         " Error in $: not enough datapoints (min=this%nphimin)\n"},
+         " Error in $: not enough datapoints (min=3)\n"},
         {"four unsteady solutions", unsteady, {{"d", "x t a\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n"}},
-         " Error in $: not enough datapoints (min=this%nphimin)\n"},
+         " Error in $: not enough datapoints (min=5)\n"},
         // Line 2 of a steady file.
         {"nresults missing", steady_cells, {{"d", "x a b\n0 3\n1 1 1\n2 2 2\n4 4 4\n"}},
          " Error in $, line 2: nresults not specified for each variable\n"},

@@ -55,5 +55,33 @@ TEST(QuietStop, FlushesOutputAndExitsWithItsStatus) {
     std::filesystem::remove_all(dir);
 }
 
+// Standard output that could not take what was written (a full disk): a normal end becomes the end of a
+// run that lost an output, with a line on standard error; the other statuses stay.
+TEST(QuietStop, LostScreenOutputTurnsANormalEndIntoAnIncompleteOne) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const auto errors = std::filesystem::temp_directory_path() /
+                        ("velkor_quiet_stop_full_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    struct Case {
+        StopStatus status;
+        int code;
+        std::string err;
+    };
+    const std::string lost = " Error: standard output could not be written: the screen report is incomplete\n";
+    for (const Case& c : {Case{StopStatus::normal, 2, lost}, Case{StopStatus::error, 1, ""},
+                          Case{StopStatus::incomplete, 2, ""}, Case{StopStatus::cannot_run, 124, ""}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EXIT(
+            {
+                if (std::freopen("/dev/full", "w", stdout) == nullptr) std::abort();
+                if (std::freopen(errors.c_str(), "w", stderr) == nullptr) std::abort();
+                std::cout << "a screen line\n";
+                quiet_stop(c.status);
+            },
+            ::testing::ExitedWithCode(c.code), "");
+        EXPECT_EQ(slurp(errors), c.err);
+    }
+    std::filesystem::remove(errors);
+}
+
 }  // namespace
 }  // namespace velkor

@@ -95,6 +95,13 @@ TEST(DrevaneArguments, CommandLineValuesAndEchoLines) {
          "changes   = Yes\nitbegin   = 3\ntolerance = Auto\n"},
         // Arguments beyond the third are ignored.
         {{"hist.dat", "1", "2", "3"}, 1, false, 2.0, "changes   = No\nitbegin   = 1\ntolerance =  0.200E+01\n"},
+        // A whole text that is one number keeps the value it has always had; blanks around it do not count.
+        {{"hist.dat", "1.5", " auto"}, 2, true, tiny_value, "changes   = No\nitbegin   = 2\ntolerance = Auto\n"},
+        {{"hist.dat", " 5e2 ", "\t1e-7 "}, 500, false, 1e-7,
+         "changes   = No\nitbegin   = 500\ntolerance =  0.100E-06\n"},
+        // A number longer than 100 characters is read whole.
+        {{"hist.dat", std::string(150, '0') + "7", "0." + std::string(120, '0') + "1e121"}, 7, false, 1.0,
+         "changes   = No\nitbegin   = 7\ntolerance =  0.100E+01\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = arguments(c.args, "");
@@ -126,8 +133,19 @@ TEST(DrevaneArguments, ArgumentsThatAreNotNumbers) {
         {{"hist.dat", "7", "abc"}, " ERROR: tolerance \"abc\" is neither a number nor auto\n"},
         {{"hist.dat", "7", "atuo"}, " ERROR: tolerance \"atuo\" is neither a number nor auto\n"},
         {{"hist.dat", "7", "1e-7x"}, " ERROR: tolerance \"1e-7x\" is neither a number nor auto\n"},
-        // A leading blank is part of the word: no auto mode, and not a number either.
-        {{"hist.dat", "7", " auto"}, " ERROR: tolerance \" auto\" is neither a number nor auto\n"},
+        // Texts of which only a part is a number: a comma, blank or slash ends it, ";" and braces are no
+        // rule here, and no text is cut to its first 100 characters.
+        {{"hist.dat", "500", "1,5e-3"}, " ERROR: tolerance \"1,5e-3\" is neither a number nor auto\n"},
+        {{"hist.dat", "7", "auto,1"}, " ERROR: tolerance \"auto,1\" is neither a number nor auto\n"},
+        {{"hist.dat", "7", "1e-7 auto"}, " ERROR: tolerance \"1e-7 auto\" is neither a number nor auto\n"},
+        {{"hist.dat", "1,5", "auto"}, " ERROR: it_0 \"1,5\" is not a number\n"},
+        {{"hist.dat", "1/2", "auto"}, " ERROR: it_0 \"1/2\" is not a number\n"},
+        {{"hist.dat", "5;abc", "auto"}, " ERROR: it_0 \"5;abc\" is not a number\n"},
+        {{"hist.dat", "{5}", "auto"}, " ERROR: it_0 \"{5}\" is not a number\n"},
+        {{"hist.dat", "/", "auto"}, " ERROR: it_0 \"/\" is not a number\n"},
+        {{"hist.dat", " 500 x ", "auto"}, " ERROR: it_0 \"500 x\" is not a number\n"},
+        {{"hist.dat", std::string(100, '0') + "abc", "auto"},
+         " ERROR: it_0 \"" + std::string(100, '0') + "abc\" is not a number\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = arguments(c.args, "never read\n");
@@ -177,9 +195,12 @@ TEST(DrevaneArguments, PromptsForMissingArguments) {
         {{}, "case\r\n1\n2\n", "case.dat", 1, 2.0},
         // An answered name is taken whole, however long.
         {{}, long_name + "\n1\n2\n", long_name + ".dat", 1, 2.0},
-        // Free-format answers: lines without an item are passed over, the first item counts.
-        {{"hist.dat"}, "\n   \n 42 more words\n\n1e-4, 7\n", "hist.dat", 42, 1e-4},
-        {{"hist.dat"}, "+17,\n\t2.5e1\tx\n", "hist.dat", 17, 25.0},
+        // Blank answer lines are passed over; an answer is its whole line, blanks around it aside, and takes
+        // what the same text takes as an argument.
+        {{"hist.dat"}, "\n   \n 42 \n\n1e-4\t\n", "hist.dat", 42, 1e-4},
+        {{"hist.dat"}, "+17\n\t2.5e1\n", "hist.dat", 17, 25.0},
+        {{"hist.dat"}, "5e2\n1.5d-3\n", "hist.dat", 500, 1.5e-3},
+        {{"hist.dat"}, "1.5\n AuTo \n", "hist.dat", 2, tiny_value},
     };
     for (const Case& c : cases) {
         const Outcome o = arguments(c.args, c.input);
@@ -190,8 +211,8 @@ TEST(DrevaneArguments, PromptsForMissingArguments) {
     }
 }
 
-// An it_0 answer that is not an integer, and input that ends at a prompt, end the run with one message
-// for standard error; nothing is written after the prompt.
+// An it_0 or tolerance answer whose whole line is not one number (or auto), and input that ends at a
+// prompt, end the run with one message for standard error; nothing is written after the prompt.
 TEST(DrevaneArguments, AnswersThatEndTheRun) {
     const WorkDir dir;
     write("hist.dat", "1 1.0\n");
@@ -203,20 +224,26 @@ TEST(DrevaneArguments, AnswersThatEndTheRun) {
     };
     const std::string it0 = "drevane: standard input, starting iteration number: ";
     const std::vector<Case> cases = {
-        {{"hist.dat"}, "12x\n", it0 + "\"12x\" is not an integer", "Enter starting iteration number"},
-        {{"hist.dat"}, "1.5\n", it0 + "\"1.5\" is not an integer", "Enter starting iteration number"},
-        {{"hist.dat"}, "3000000000\n", it0 + "\"3000000000\" is not an integer", "Enter starting iteration number"},
-        {{"hist.dat"}, "/\n", it0 + "a \"/\" where an integer is due", "Enter starting iteration number"},
-        {{"hist.dat"}, ",5\n", it0 + "an empty item where an integer is due", "Enter starting iteration number"},
+        {{"hist.dat"}, "12x\n", it0 + "\"12x\" is not a number", "Enter starting iteration number"},
+        {{"hist.dat"}, " 42 more words\n", it0 + "\"42 more words\" is not a number", "Enter starting iteration number"},
+        {{"hist.dat"}, "3000000000\n", it0 + "\"3000000000\" is beyond the integer range",
+         "Enter starting iteration number"},
+        {{"hist.dat"}, "/\n", it0 + "\"/\" is not a number", "Enter starting iteration number"},
+        {{"hist.dat"}, ",5\n", it0 + "\",5\" is not a number", "Enter starting iteration number"},
+        {{"hist.dat"}, "1,5\n", it0 + "\"1,5\" is not a number", "Enter starting iteration number"},
         {{}, "", "drevane: standard input ended at the prompt \"Enter data file name\"", "Enter data file name"},
         {{"hist.dat"}, "\n\n", "drevane: standard input ended at the prompt \"Enter starting iteration number\"",
          "Enter starting iteration number"},
         {{"hist.dat"}, "5\n  \n", "drevane: standard input ended at the prompt \"Enter tolerance (or auto)\"",
          "Enter tolerance (or auto)"},
-        // A tolerance answer is refused as an it_0 answer is; one that begins with a separator is empty.
+        // A tolerance answer is refused as an it_0 answer is.
         {{"hist.dat", "9"}, "atuo\n", "drevane: standard input, tolerance: \"atuo\" is neither a number nor auto",
          "Enter tolerance (or auto)"},
-        {{"hist.dat", "9"}, ",1e-3\n", "drevane: standard input, tolerance: \"\" is neither a number nor auto",
+        {{"hist.dat", "9"}, ",1e-3\n", "drevane: standard input, tolerance: \",1e-3\" is neither a number nor auto",
+         "Enter tolerance (or auto)"},
+        {{"hist.dat", "9"}, "auto,1\n", "drevane: standard input, tolerance: \"auto,1\" is neither a number nor auto",
+         "Enter tolerance (or auto)"},
+        {{"hist.dat", "9"}, "1e-4, 7\n", "drevane: standard input, tolerance: \"1e-4, 7\" is neither a number nor auto",
          "Enter tolerance (or auto)"},
     };
     for (const Case& c : cases) {
@@ -300,14 +327,14 @@ TEST(DrevaneHistory, DataLines) {
     EXPECT_EQ(o.run.PHI, (std::vector<double>{1.0, 1.5, 1.75, 2.0, 2.5e-3, 2.5e-3, -2.5e-3, 3.0}));
     EXPECT_EQ(o.run.DPHI.size(), 8u);
 
-    // A first data line whose numbers are joined by commas is one word: no variables, only the numbers.
+    // A first data line whose numbers are joined by commas is one word: no variable, and the history is
+    // refused before anything else is read.
     const Outcome joined = history("joined.dat", "1,2,3\n2,3,4\n");
-    EXPECT_EQ(joined.status, RunStatus::go_on);
-    EXPECT_EQ(joined.out, "nvar      = 0\nvarnames  = No\nniter     = 2\n"
-                          " WARNING: joined.dat, data line 1: 3 values for 1 column, the extra values are ignored (a "
-                          "decimal comma splits a number; write a decimal point)\n");
-    EXPECT_EQ(joined.run.IT, (std::vector<std::int32_t>{1, 2}));
-    EXPECT_TRUE(joined.run.PHI.empty());
+    EXPECT_EQ(joined.status, RunStatus::error);
+    EXPECT_EQ(joined.out, "nvar      = 0\n"
+                          " ERROR: data file joined.dat gives no variable: its first data line \"1,2,3\" holds no value "
+                          "after the iteration number (values are separated by blanks)\n");
+    EXPECT_TRUE(joined.run.IT.empty());
 }
 
 TEST(DrevaneHistory, DataLinesThatAreNotNumbers) {

@@ -78,10 +78,12 @@ protected:
     }
 
     // Runs drevane in the working directory with the arguments, the text on standard input and PATH; the
-    // environment is the test's own otherwise, without GDFONTPATH.
-    ProgramRun run(const std::vector<std::string>& args, const std::string& input, const std::string& path) const {
+    // environment is the test's own otherwise, without GDFONTPATH. Standard output goes to `screen` when
+    // one is given (the output is then not read back).
+    ProgramRun run(const std::vector<std::string>& args, const std::string& input, const std::string& path,
+                   const fs::path& screen = {}) const {
         const fs::path in = base_ / "stdin.txt";
-        const fs::path out = base_ / "stdout.txt";
+        const fs::path out = screen.empty() ? base_ / "stdout.txt" : screen;
         const fs::path err = base_ / "stderr.txt";
         write_text(in, input);
         std::vector<std::string> argv_text = {DREVANE_PROGRAM};
@@ -111,7 +113,7 @@ protected:
         ProgramRun r;
         int status = 0;
         if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-        r.out = mask_compiler(slurp(out));
+        if (screen.empty()) r.out = mask_compiler(slurp(out));
         r.err = slurp(err);
         return r;
     }
@@ -177,12 +179,14 @@ TEST_F(DrevaneProgram, AnswersAtThePrompts) {
     EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
 }
 
-// Ends before any output file, each with exit status 1: a missing file or a start past the history (the
-// message on standard output), an answer or a data line that is not a number (one line on standard error,
-// nothing more on standard output).
+// Ends before any output file, each with exit status 1: a missing file, a start past the history or a
+// history without a variable (the message on standard output), an argument or answer whose whole text is
+// not one number, a data line that is not a number (one line on standard error, nothing more on standard
+// output).
 TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
     copy_data("history.dat");
     copy_data("bad_line.dat");
+    write_text(work() / "joined_force.dat", "## x\n## Counter C_D C_L\n10,4.5e-02,-2.1e-01\n20,4.4e-02,-2.2e-01\n");
     const std::string history_echo =
         "datafile  = history.dat\nchanges   = No\nitbegin   = 5\ntolerance = Auto\n"
         "nvar      = 1\nvarnames  = No\nniter     = 5\n";
@@ -207,7 +211,16 @@ TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
          "nvar      = 2\nvarnames  = No\nniter     = 4\n",
          "drevane: bad_line.dat, data line 3: \"x\" is not a number\n"},
         {"it_0 not a number", {"history.dat"}, "5th\n", 1, "Enter starting iteration number\n",
-         "drevane: standard input, starting iteration number: \"5th\" is not an integer\n"},
+         "drevane: standard input, starting iteration number: \"5th\" is not a number\n"},
+        {"it_0 answer with a comma", {"history.dat"}, "1,5\n", 1, "Enter starting iteration number\n",
+         "drevane: standard input, starting iteration number: \"1,5\" is not a number\n"},
+        {"tolerance answer with a tail", {"history.dat", "5"}, " auto,1\n", 1, "Enter tolerance (or auto)\n",
+         "drevane: standard input, tolerance: \"auto,1\" is neither a number nor auto\n"},
+        {"history without a variable", {"joined_force.dat", "10", "auto"}, "", 1,
+         "datafile  = joined_force.dat\nchanges   = No\nitbegin   = 10\ntolerance = Auto\nnvar      = 0\n"
+         " ERROR: data file joined_force.dat gives no variable: its first data line \"10,4.5e-02,-2.1e-01\" holds no "
+         "value after the iteration number (values are separated by blanks)\n",
+         ""},
         {"input ends", {"history"}, "5\n", 1, "Enter starting iteration number\nEnter tolerance (or auto)\n",
          "drevane: standard input ended at the prompt \"Enter tolerance (or auto)\"\n"},
         // Arguments that are not numbers are refused before the history is read, not taken as 0.
@@ -222,6 +235,16 @@ TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
          " ERROR: tolerance \"abc\" is neither a number nor auto\n", ""},
         {"tolerance argument with a tail", {"history.dat", "500", "1e-7x"}, "", 1,
          " ERROR: tolerance \"1e-7x\" is neither a number nor auto\n", ""},
+        // Only a whole text that is one number is a number: a decimal comma, a slash, ";" or braces do not
+        // leave a part of it to be read.
+        {"tolerance argument with a decimal comma", {"history.dat", "500", "1,5e-3"}, "", 1,
+         " ERROR: tolerance \"1,5e-3\" is neither a number nor auto\n", ""},
+        {"it_0 argument with a slash", {"history.dat", "1/2", "auto"}, "", 1, " ERROR: it_0 \"1/2\" is not a number\n",
+         ""},
+        {"it_0 argument with a semicolon", {"history.dat", "5;abc", "auto"}, "", 1,
+         " ERROR: it_0 \"5;abc\" is not a number\n", ""},
+        {"it_0 argument in braces", {"history.dat", "{5}", "auto"}, "", 1, " ERROR: it_0 \"{5}\" is not a number\n",
+         ""},
         {"tolerance answer misspelt", {"history.dat", "500"}, "atuo\n", 1, "Enter tolerance (or auto)\n",
          "drevane: standard input, tolerance: \"atuo\" is neither a number nor auto\n"},
     };
@@ -230,7 +253,7 @@ TEST_F(DrevaneProgram, EndsBeforeTheAnalysis) {
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(r.out, startup + c.out) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
-        EXPECT_EQ(files(), (std::vector<std::string>{"bad_line.dat", "history.dat"})) << c.what;
+        EXPECT_EQ(files(), (std::vector<std::string>{"bad_line.dat", "history.dat", "joined_force.dat"})) << c.what;
     }
     EXPECT_FALSE(fs::exists(log()));
 }
@@ -247,6 +270,8 @@ TEST_F(DrevaneProgram, NumberArgumentsKeepTheirValues) {
         {"5e2", "AuTo", "itbegin   = 500\ntolerance = Auto\n"},
         {"-5", "0", "itbegin   = -5\ntolerance =  0.000E+00\n"},
         {"0", "AUTO", "itbegin   = 0\ntolerance = Auto\n"},
+        {"1.5", "1.5d-3", "itbegin   = 2\ntolerance =  0.150E-02\n"},
+        {" 500 ", " auto", "itbegin   = 500\ntolerance = Auto\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun r = run({"history.dat", c.it0, c.tolerance});
@@ -281,13 +306,15 @@ TEST_F(DrevaneProgram, SharedFileNamesAreNamed) {
 }
 
 // A history written with decimal commas is read as today (a comma separates numbers, the values beyond the
-// columns are ignored), but its first such line is named before the analysis, and the run goes on.
+// columns are ignored), but its first such line is named before the analysis, and the run goes on. Its
+// shifted values leave too few lines in the first variable's window: that variable is left out with an
+// ERROR line, so the run ends with the status of a missing output.
 TEST_F(DrevaneProgram, DecimalCommasAreNamed) {
     std::string text = "# iteration, two residuals\n";
     for (int i = 1; i <= 8; ++i) text += std::to_string(i) + " " + std::to_string(i + 1) + ",5e-2 2,0e-3\n";
     write_text(work() / "comma.dat", text);
     const ProgramRun r = run({"comma.dat", "1", "auto"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
     const std::string expected =
         startup +
         "datafile  = comma.dat\nchanges   = No\nitbegin   = 1\ntolerance = Auto\nnvar      = 2\nvarnames  = No\n"
@@ -359,6 +386,47 @@ TEST_F(DrevaneProgram, MissingOutputsEndWithStatusTwo) {
             EXPECT_NE(written("plot_kvr.gplot").find("tec_tower_moment_C_m.dat"), std::string::npos);
         }
     }
+}
+
+// A variable left out with an ERROR line (too few data lines from it_0 on) is an output the run should have
+// made: the run ends with status 2, and the other variables' outputs are made as always.
+TEST_F(DrevaneProgram, AVariableLeftOutWithAnErrorEndsWithStatusTwo) {
+    fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", work() / "wing_forces.dat");
+    const ProgramRun r = run({"wing_forces.dat", "2950", "auto"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("\n ERROR: number of iterations is too small for variable M\n"
+                         "nskip      = 294\niend       = 293\niend-nskip = -1\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("for variable X"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_wing_forces.tex", "tec_wing_forces_X.dat",
+                                                 "tec_wing_forces_Z.dat", "wing_forces.dat"}));
+    EXPECT_NE(written("table_wing_forces.tex").find("{Z}"), std::string::npos);
+    EXPECT_EQ(written("plot_kvr.gplot").find("tec_wing_forces_M.dat"), std::string::npos);
+    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+
+    // Every variable left out: an empty table, no Tecplot file, and the same status.
+    const ProgramRun none = run({"wing_forces.dat", "2990", "auto"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.out.find(" ERROR: number of iterations is too small for variable X\n"), std::string::npos);
+}
+
+// A screen report that standard output cannot take (a full disk) is a lost output: status 2, with a line
+// on standard error; the files are written as always.
+TEST_F(DrevaneProgram, ScreenReportThatCannotBeWritten) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    copy_data("tower_moment.dat");
+    const ProgramRun r = run({"tower_moment.dat", "1040", "1e-6"}, "", bin().string(), "/dev/full");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, " Error: standard output could not be written: the screen report is incomplete\n");
+    EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
+    EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
+    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+
+    // The help text too; a run that stops after an error message keeps its status 1.
+    EXPECT_EQ(run({"-h"}, "", bin().string(), "/dev/full").status, 2);
+    EXPECT_EQ(run({"nothere.dat", "1", "auto"}, "", bin().string(), "/dev/full").status, 1);
 }
 
 // gnuplot that cannot be run ends the program with exit status 124 after every output is complete.

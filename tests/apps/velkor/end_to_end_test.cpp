@@ -82,10 +82,11 @@ struct RunResult {
 };
 
 // Runs velkor in `dir` with the arguments; PATH holds the stand-ins first, or only `bin` when
-// `programs_missing` (no gnuplot can be found).
+// `programs_missing` (no gnuplot can be found). Standard output goes to `screen` when one is given (it is
+// then not read back).
 RunResult run_velkor(const fs::path& dir, const std::vector<std::string>& args, const fs::path& bin,
-                     bool programs_missing) {
-    const fs::path out = dir / ".stdout";
+                     bool programs_missing, const fs::path& screen = {}) {
+    const fs::path out = screen.empty() ? dir / ".stdout" : screen;
     const fs::path err = dir / ".stderr";
     const std::string path = programs_missing ? bin.string() : bin.string() + ":/usr/bin:/bin";
     std::vector<std::string> env = {"LC_ALL=C", "OMP_DYNAMIC=false", "OMP_NUM_THREADS=4", "PATH=" + path};
@@ -112,9 +113,11 @@ RunResult run_velkor(const fs::path& dir, const std::vector<std::string>& args, 
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = slurp(out);
+    if (screen.empty()) {
+        result.out = slurp(out);
+        fs::remove(out);
+    }
     result.err = slurp(err);
-    fs::remove(out);
     fs::remove(err);
     return result;
 }
@@ -382,6 +385,28 @@ TEST(VelkorMissingOutputs, EndWithStatusTwo) {
     }
 }
 
+// A screen report that standard output cannot take (a full disk) is a lost output: status 2, with a line on
+// standard error, and every file is written as in a normal run. A run that stops after an error message
+// keeps its status 1.
+TEST(VelkorMissingOutputs, ScreenReportThatCannotBeWritten) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const fs::path work = fs::temp_directory_path() / ("velkor_full_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    const fs::path run_dir = work / "run";
+    fs::create_directories(run_dir);
+    fs::copy(fs::path(VELKOR_SOURCE_DIR) / "examples/steady", run_dir, fs::copy_options::recursive);
+    write_stubs(work / "bin");
+    const RunResult r = run_velkor(run_dir, {"wing.ini"}, work / "bin", false, "/dev/full");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, " Error: standard output could not be written: the screen report is incomplete\n");
+    const fs::path golden = cases_dir / "example_steady" / "expected" / "files";
+    for (const std::string file : {"table_wing.tex", "tec_wing_C_D.dat", "plot_kvr.gplot", "commands.log"}) {
+        EXPECT_EQ(slurp(run_dir / file), slurp(golden / file)) << file;
+    }
+    EXPECT_EQ(run_velkor(run_dir, {"nothere.ini"}, work / "bin", false, "/dev/full").status, 1);
+    fs::remove_all(work);
+}
+
 }  // namespace
 }  // namespace velkor
 
@@ -424,7 +449,7 @@ TEST(VelkorBadInput, MessageStatusOneAndNoOutput) {
         {"data file is a directory", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat/x", "x\n"}},
          " Error opening data file data.dat"},
         {"too few solutions", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a\n0 2\n1000 1.0\n8000 1.1\n"}},
-         " Error in data.dat: not enough datapoints (min=this%nphimin)"},
+         " Error in data.dat: not enough datapoints (min=3)"},
         {"nresults above nphi", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a\n0 4\n1000 1.0\n8000 1.1\n64000 1.3\n"}},
          " Error in data.dat, line 2: illegal nresults value specified (larger than nphi)"},
         {"units row", {"s.ini"}, {{"s.ini", good_ini}, {"data.dat", "x a\n0 3\ncells m\n1000 1.0\n8000 1.1\n64000 1.3\n"}},
