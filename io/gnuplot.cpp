@@ -275,7 +275,16 @@ int io_w_gnuplot(const ua_type& ua, int ivar) {
         k = 2;
     }
 
-    const std::string order = ua.iconv[v] % 10 == 3 ? "p={*1,2}" : fmt_str(order_layout, fitpar(ua, ivar, 2));
+    // A variable without an estimate (no acceptable fit, or left out of the analysis) has no order: its key
+    // says so rather than show the p=0.0 of its unset fit.
+    std::string order;
+    if (ua.iconv[v] < 0 || left_out(ua, ivar)) {
+        order = "no estimate";
+    } else if (ua.iconv[v] % 10 == 3) {
+        order = "p={*1,2}";
+    } else {
+        order = fmt_str(order_layout, fitpar(ua, ivar, 2));
+    }
     const std::string fit_title = ua.Showp ? title(small, order) : std::string("notitle");
     add_line(text, fmt_str(fit_layout, data, k, k, 1, fit_title));
 

@@ -54,7 +54,7 @@ int io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args = {});
 
 // Appends the plot block of steady variable ivar (0-based): output file, y label (the name as it stands,
 // in TeX math mode for TEX), the solutions, the solutions left out of the fit, the fitted curve titled with
-// its order p, the error bar of the reported solution titled with its uncertainty in percent, and the
+// its order p ("no estimate" for a variable without one), the error bar of the reported solution titled with its uncertainty in percent, and the
 // reference point "exp" when there is one.
 int io_w_gnuplot(const ua_type& ua, int ivar);
 

@@ -132,7 +132,6 @@ bool io_do_gnuplot(const ua_type& ua, std::span<const int> left_out) {
     const std::string_view source_extension = tex ? ".eps" : ".ps";
     const std::string_view message = tex ? "Converting eps to pdf for variable " : "Converting ps to pdf for variable ";
     for (int ivar = 0; ivar < ua.nvar; ++ivar) {
-        if (ua.nresults[static_cast<std::size_t>(ivar)] == 0) continue;
         if (std::find(left_out.begin(), left_out.end(), ivar) != left_out.end()) continue;
         out_free(std::string(message) + std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)])) + "...");
         const std::string pdf = "gnu_" + outfilename(ua, ivar, ".pdf");

@@ -186,6 +186,8 @@ void io_w_table(const ua_type& ua, TexTable& table, int ivar) {
         if (ua.IsUnsteady) {
             first = 0;
             last = nphi - 1;
+        } else if (left_out(ua, ivar)) {
+            last = nphi - 1;  // no fit: every solution from the reported one on, each with its "--"
         } else {
             last = ua.nresults[v] - 1;  // from the reported solution; none when it lies outside the fit
         }

@@ -45,7 +45,8 @@ bool tex_table_failed(const TexTable& table);
 void io_w_table_header(const ua_type& ua, TexTable& table);
 
 // velkor: the rows of variable ivar: the reported solution, or with all uncertainties every solution
-// (unsteady) or the fitted solutions from the reported one on (steady); each with phi0, the solution, its
+// (unsteady) or the fitted solutions from the reported one on (steady; all solutions from the reported one on
+// for a variable left out of the analysis); each with phi0, the solution, its
 // uncertainty in percent and, with Showp, the observed orders (the marker $^{*~1, 2}$ for two-term fits).
 // A variable without an acceptable fit (negative status) or left out of the analysis (steady, count 0)
 // shows "--" for phi0, the uncertainty and the orders.

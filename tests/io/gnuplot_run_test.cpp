@@ -173,10 +173,11 @@ TEST_F(GnuplotRun, OneGnuplotCall) {
     }
 }
 
-// TEX with three variables, one of them without solutions: two conversions, the label p' as "prime" in the
-// file names. The pdf is deleted before each conversion (on a first run it is missing, which filedelete
-// reports) and the eps afterwards, once the pdf is there; the eps of the skipped variable stays.
-TEST_F(GnuplotRun, TexConvertsEveryVariableWithResults) {
+// TEX with three variables, one of them left out of the analysis (count 0): every plot is converted, the
+// left-out variable's too (its plot shows its data), the label p' as "prime" in the file names. The pdf is
+// deleted before each conversion (on a first run it is missing, which filedelete reports) and the eps
+// afterwards, once the pdf is there.
+TEST_F(GnuplotRun, TexConvertsEveryVariable) {
     stub("gnuplot");
     converting_epstopdf();
     for (const char* f : {"gnu_case_CD.eps", "gnu_case_pprime.eps", "gnu_case_CM.eps"}) write_text(work() / f, "eps");
@@ -184,21 +185,24 @@ TEST_F(GnuplotRun, TexConvertsEveryVariableWithResults) {
     EXPECT_EQ(calls(),
               "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"
               "epstopdf [gnu_case_CD.eps] GDFONTPATH=unset\n"
+              "epstopdf [gnu_case_CM.eps] GDFONTPATH=unset\n"
               "epstopdf [gnu_case_pprime.eps] GDFONTPATH=unset\n");
     EXPECT_EQ(out(),
               " Running gnuplot...\n"
               " Converting eps to pdf for variable CD...\n"
+              " Converting eps to pdf for variable CM...\n"
               " Converting eps to pdf for variable p'...\n");
     EXPECT_EQ(err(),
               " Error: cannot open file gnu_case_CD.pdf for deletion\n"
               "        error code            2\n"
+              " Error: cannot open file gnu_case_CM.pdf for deletion\n"
+              "        error code            2\n"
               " Error: cannot open file gnu_case_pprime.pdf for deletion\n"
               "        error code            2\n");
-    EXPECT_TRUE(exists("gnu_case_CD.pdf"));
-    EXPECT_TRUE(exists("gnu_case_pprime.pdf"));
-    EXPECT_FALSE(exists("gnu_case_CD.eps"));
-    EXPECT_FALSE(exists("gnu_case_pprime.eps"));
-    EXPECT_TRUE(exists("gnu_case_CM.eps"));
+    for (const char* f : {"gnu_case_CD", "gnu_case_CM", "gnu_case_pprime"}) {
+        EXPECT_TRUE(exists(std::string(f) + ".pdf")) << f;
+        EXPECT_FALSE(exists(std::string(f) + ".eps")) << f;
+    }
 }
 
 // PDF: the ps plots with the page-rotation option. A conversion that leaves no pdf keeps its ps, also when

@@ -196,13 +196,24 @@ TEST(GnuplotScript, BlockVariants) {
           "plot " + d + " every :::0::0 u 1:2 w p ls 1 notitle, \\",
           "     " + d + " every :::1::1 u 1:2 w l ls 1 title 'p=-0.0', \\",
           "     " + d + " every :::2::2 u 1:2:3 with yerrorbars ls 1 title 'U=             1.0E+05%'"}},
-        {"PNG, a skipped variable (no solutions used), tiny U", io_output_png, true,
+        // A variable without an estimate claims no order in its key.
+        {"PNG, a variable left out of the analysis (count 0), tiny U", io_output_png, true,
          {.name = "CD", .nresults = 0, .p = 0.0, .u_pct = 1e-310},
          {"set output \"gnu_case_CD.png\"", "set xrange [0:*]", "set ylabel 'CD' offset 1,0", "",
           "plot " + d + " every :::0::0 u 1:2 w p ls 1 notitle, \\",
           "     " + d + " every :::1::1 u 1:2 w p ls 4 notitle, \\",
-          "     " + d + " every :::2::2 u 1:2 w l ls 1 title 'p=0.0', \\",
+          "     " + d + " every :::2::2 u 1:2 w l ls 1 title 'no estimate', \\",
           "     " + d + " every :::3::3 u 1:2:3 with yerrorbars ls 1 notitle"}},
+        {"TEX, no acceptable fit", io_output_tex, true, {.name = "CD", .p = 0.0, .iconv = -2, .u_pct = 0.0},
+         {"set output \"gnu_case_CD.tex\"", "set xrange [0:*]", "set ylabel '$CD$' offset 1.5,0", "",
+          "plot " + d + " every :::0::0 u 1:2 w p ls 1 notitle, \\",
+          "     " + d + " every :::1::1 u 1:2 w l ls 1 title '\\scriptsize no estimate', \\",
+          "     " + d + " every :::2::2 u 1:2:3 with yerrorbars ls 1 notitle"}},
+        {"PNG, no acceptable fit, Showp false", io_output_png, false, {.name = "CD", .iconv = -2, .u_pct = 0.0},
+         {"set output \"gnu_case_CD.png\"", "set xrange [0:*]", "set ylabel 'CD' offset 1,0", "",
+          "plot " + d + " every :::0::0 u 1:2 w p ls 1 notitle, \\",
+          "     " + d + " every :::1::1 u 1:2 w l ls 1 notitle, \\",
+          "     " + d + " every :::2::2 u 1:2:3 with yerrorbars ls 1 notitle"}},
     };
     for (const BlockCase& c : cases) {
         ua_type ua = steady_study(c.outformat, {c.var});

@@ -186,6 +186,17 @@ TEST(TexTable, ColumnsAndRowsShown) {
          "      \\hline\n"
          "    \\end{tabular}\n",
          -2},
+        // Left out of the analysis (count 0): the same rows as without a fit, every solution from the
+        // reported one on.
+        {"steady left out, all uncertainties and orders", false, true, true, 1, 0,
+         "    \\begin{tabular}{|l|r|r|r|r|r|}\n"
+         "      \\hline\n"
+         "      Item & $h_i$ & $\\phi_0$ & $\\phi_1$ & $U_\\phi$ & $p$ \\\\\n"
+         "      \\hline\n"
+         "      \\ensuremath{x} & $2.00$ & -- & $2.00 \\times 10^{+0}$ & -- & -- \\\\\n"
+         "      \\ensuremath{x} & $3.00$ & -- & $3.00 \\times 10^{+0}$ & -- & -- \\\\\n"
+         "      \\hline\n"
+         "    \\end{tabular}\n"},
         {"unsteady without a fit or orders", true, false, false, 1, 3,
          "    \\begin{tabular}{|l|r|r|r|}\n"
          "      \\hline\n"

@@ -55,7 +55,8 @@ bool updating() {
 }
 
 // The stand-in programs: gnuplot logs its command line and creates the files named by the script's
-// "set output" lines (with the eps beside a TeX picture); epstopdf logs and creates the pdf.
+// "set output" lines (with the eps beside a TeX picture); epstopdf logs and creates the pdf, or, as the
+// real one does, fails with a message when the picture it is given does not exist.
 void write_stubs(const fs::path& bin) {
     fs::create_directories(bin);
     write_text(bin / "gnuplot",
@@ -70,6 +71,7 @@ void write_stubs(const fs::path& bin) {
                "#!/bin/sh\n"
                "echo \"epstopdf $*\" >> commands.log\n"
                "for a in \"$@\"; do f=\"$a\"; done\n"
+               "if [ ! -f \"$f\" ]; then echo \"epstopdf stand-in: no file $f\" >&2; exit 1; fi\n"
                ": > \"${f%.*}.pdf\"\n");
     fs::permissions(bin / "gnuplot", fs::perms::owner_all);
     fs::permissions(bin / "epstopdf", fs::perms::owner_all);
