@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velkor {
@@ -118,10 +119,29 @@ void plot_left_out_line(const ua_type& ua, int ivar) {
     out_fmt(layout, trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)]), ivar + 1, tecplot_file_name(ua, ivar));
 }
 
+// Per variable: true when a later variable has the same output file names (a name twice, or names that the
+// file-name clean-up makes equal), so that its files replace this one's.
+std::vector<bool> replaced_by_later(const ua_type& ua) {
+    std::vector<bool> replaced(static_cast<std::size_t>(ua.nvar), false);
+    std::unordered_map<std::string, int> last_of;
+    for (int ivar = 0; ivar < ua.nvar; ++ivar) {
+        const auto [at, inserted] = last_of.try_emplace(tecplot_file_name(ua, ivar), ivar);
+        if (inserted) continue;
+        replaced[static_cast<std::size_t>(at->second)] = true;
+        at->second = ivar;
+    }
+    return replaced;
+}
+
 // Output point C: the per-variable outputs of every steady variable in order, then the gnuplot run.
 void steady_outputs(Run& run) {
     ua_type& ua = run.ua;
     const bool plots = gnuplot_writes_plots(ua.io_option_output, ua.io_option_input);
+    // TEX and PDF plots are converted to pdf and their pictures deleted: of two variables with one file name
+    // the later one's conversion would find no picture left. The earlier plot, which the later one replaces
+    // in every format, is left out there (no plot commands, no conversion).
+    const bool converted = ua.io_option_output == io_output_tex || ua.io_option_output == io_output_pdf;
+    const std::vector<bool> replaced = replaced_by_later(ua);
     std::vector<int> left_out;  // variables without plot commands in the script
     for (int ivar = 0; ivar < ua.nvar; ++ivar) {
         if (run.screenout) io_w_screen(ua, ivar);
@@ -133,6 +153,8 @@ void steady_outputs(Run& run) {
                 plot_left_out_line(ua, ivar);
                 left_out.push_back(ivar);
             }
+        } else if (plots && converted && replaced[static_cast<std::size_t>(ivar)]) {
+            left_out.push_back(ivar);
         } else if (io_w_gnuplot(ua, ivar) != 0) {
             run.incomplete = true;
             left_out.push_back(ivar);
