@@ -46,10 +46,34 @@ bool field_sizes(ua_type& ua, const std::string& name, std::string_view line) {
     return true;
 }
 
+namespace {
+
+// A grid or time value of a master row, from its word: 0 for a word that is no number (the counting pass
+// and the step sizes refuse it). A word that holds more than one value, as a decimal comma makes it, gives
+// its first value and counts the others in `extra`. False for a word of which only a part is the value
+// (after a ";", in braces, before a slash): the row's format is refused, as the other readers refuse such
+// an item.
+bool master_value(std::string_view word, double& x, std::size_t& extra) {
+    std::int32_t status = 0;
+    x = str_strtodouble(word, &status);
+    if (status != 0) return true;
+    NumberScanner scanner(word);
+    double first = 0.0;
+    if (scan_double(scanner, first) != ScanStatus::ok) return false;
+    const std::size_t more = scan_items_left(scanner);
+    if (more == 0 && scanner.pos < word.size()) return false;  // a slash ends the value
+    extra += more;
+    return true;
+}
+
+}  // namespace
+
 bool field_rows(const ua_type& ua, const std::string& name, int unit, bool descending,
                 std::span<std::string> files, std::span<double> xs, std::span<double> ts) {
     static const FortranLayout line_layout = fmt_parse("(I0)");
     const int nphi = ua.nphi;
+    const std::size_t columns = ua.IsUnsteady ? 2 : 1;  // value columns before the point file's name
+    bool warned = false;
     int k = descending ? nphi - 1 : 0;
     const int step = descending ? -1 : 1;
     for (int i = 0; i < nphi; ++i, k += step) {
@@ -61,8 +85,18 @@ bool field_rows(const ua_type& ua, const std::string& name, int unit, bool desce
             return false;
         }
         const std::size_t row = static_cast<std::size_t>(k);
-        xs[row] = str_strtodouble(extractfirstword(line));
-        if (ua.IsUnsteady) ts[row] = str_strtodouble(extractfirstword(line));
+        std::size_t extra = 0;
+        bool value = master_value(extractfirstword(line), xs[row], extra);
+        if (value && ua.IsUnsteady) value = master_value(extractfirstword(line), ts[row], extra);
+        if (!value) {
+            read_error_message(name, {0, true}, number);
+            return false;
+        }
+        // A decimal comma splits a value in two and is read without a word: the first such row is named.
+        if (extra > 0 && !warned) {
+            io_w_extra_values_warning(name, "line", number, columns, extra);
+            warned = true;
+        }
         if (line.empty()) {
             error_in(name, ": no point file named in line " + fmt_str(line_layout, number));
             return false;

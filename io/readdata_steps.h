@@ -49,7 +49,10 @@ void error_in(const std::string& name, std::string_view what);
 bool field_sizes(ua_type& ua, const std::string& name, std::string_view line);
 
 // FIELD, the solution rows of the master file (lines 3 …) in storage order: grid value, for unsteady data
-// the time value, and the point file of each solution (into files, nphi entries). False after a message.
+// the time value, and the point file of each solution (into files, nphi entries). A value word that holds
+// more than one value (a decimal comma) gives its first one and the file's first such row a WARNING line;
+// one of which only a part is a number (";", braces, a slash) is refused as the row's format. False after
+// a message.
 bool field_rows(const ua_type& ua, const std::string& name, int unit, bool descending,
                 std::span<std::string> files, std::span<double> xs, std::span<double> ts);
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,69 @@ TEST(ReadField, FileNameWithBlankAndBackslash) {
     ASSERT_TRUE(r.ua.dataok) << r.out;
     EXPECT_EQ(r.ua.fieldfile[0], dir.path() + "/run/a b.dat");
     EXPECT_EQ(r.ua.h, (std::vector<double>{1, 2, 4}));
+}
+
+// A grid or time value of a master row is one number. A decimal comma splits it into two values: the
+// first is read, and the file's first such row is named in the WARNING line of the other readers. A value
+// of which only a part is a number (";", braces, a slash) is refused as the row's format.
+TEST(ReadField, MasterValuesThatAreNotOneNumber) {
+    TempDir dir;
+    const std::string point = "# exported\n# node x y z p\n1 0 0 0 1.5\n";
+    for (const char* name : {"p1.dat", "p2.dat", "p3.dat", "p4.dat", "p5.dat"}) dir.write(name, point);
+    const auto warning = [&](const std::string& line_and_counts) {
+        std::string text = " WARNING: ";
+        text += dir.path();
+        text += "/master.dat, line ";
+        text += line_and_counts;
+        text += ", the extra values are ignored (a decimal comma splits a number; write a decimal point)";
+        return text;
+    };
+    const auto illegal = [&](const std::string& line) {
+        std::string text = " Error reading ";
+        text += dir.path();
+        text += "/master.dat: illegal format in line ";
+        text += line;
+        return text;
+    };
+    struct Case {
+        std::string what;
+        bool unsteady;
+        std::string rows;  // the rows after line 2
+        std::vector<double> h;
+        std::vector<std::string> messages;  // the WARNING and Error lines of standard output
+    };
+    const std::vector<Case> cases = {
+        {"whole numbers", false, "1.0 @/p1.dat\n+2 @/p2.dat\n4d0 @/p3.dat\n", {1, 2, 4}, {}},
+        {"decimal commas, named once", false, "1 @/p1.dat\n# c\n2,5 @/p2.dat\n4,5 @/p3.dat\n", {1, 2, 4},
+         {warning("4: 2 values for 1 column")}},
+        {"a grid value of three values", false, "1 @/p1.dat\n2 @/p2.dat\n4,2,5 @/p3.dat\n", {1, 2, 4},
+         {warning("5: 3 values for 1 column")}},
+        {"unsteady, a time value with a comma", true,
+         "1 1 @/p1.dat\n2 1 @/p2.dat\n4 1,5 @/p3.dat\n1 2 @/p4.dat\n1 4 @/p5.dat\n", {1, 2, 4, 1, 1},
+         {warning("5: 3 values for 2 columns")}},
+        {"a semicolon", false, "1 @/p1.dat\n2;5 @/p2.dat\n4 @/p3.dat\n", {}, {illegal("4")}},
+        {"braces", false, "1 @/p1.dat\n{2} @/p2.dat\n4 @/p3.dat\n", {}, {illegal("4")}},
+        {"a slash", false, "1 @/p1.dat\n2/3 @/p2.dat\n4 @/p3.dat\n", {}, {illegal("4")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadOptions options{.input = io_input_field, .unsteady = c.unsteady, .grid_method = -1, .time_method = -1};
+        const ReadResult r = read_text(dir, "title\n1 1\n" + c.rows, options, "master.dat");
+        if (c.h.empty()) {
+            EXPECT_FALSE(r.ua.dataok) << r.out;
+        } else {
+            EXPECT_TRUE(r.ua.dataok) << r.out;
+            EXPECT_EQ(r.ua.h, c.h);
+        }
+        std::vector<std::string> messages;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("WARNING") != std::string::npos || line.find("Error") != std::string::npos) {
+                messages.push_back(line);
+            }
+        }
+        EXPECT_EQ(messages, c.messages);
+    }
 }
 
 struct NamesCase {
