@@ -47,6 +47,12 @@ void read_error_message(const std::string& name, ReadStatus status, int line) {
     }
 }
 
+void name_split_row(const std::string& name, SplitRow& row) {
+    if (row.line == 0) return;
+    io_w_extra_values_warning(name, "line", row.line, row.columns, row.extra);
+    row = SplitRow{};
+}
+
 void error_in(const std::string& name, std::string_view what) { out_free("Error in " + name + std::string(what)); }
 
 }  // namespace readdata_detail
@@ -97,7 +103,26 @@ bool rewind_file(const std::string& name, int unit) {
 struct Count {
     int nphi = 0;
     int order = 0;
+    SplitRow zero_row;  // the first row whose grid value reads as 0 because a decimal comma split it
 };
+
+// Values that a free-format read would take from the text.
+std::size_t values_in(std::string_view text) { return scan_items_left(NumberScanner(text)); }
+
+// A row whose grid value reads as 0 is not read as a solution; when a decimal comma split its value (0,5 is
+// read as 0 and 5) it is kept to be named as the readers name a row with values beyond the columns:
+// INTEGRAL rows by their values against the columns, FIELD master rows by the values of their grid (and
+// time) words. (The first data row of an INTEGRAL file, read as the reference row, is named by the reading
+// of the rows.) Line 0 when the row holds no more values than columns.
+SplitRow split_zero_row(const ua_type& ua, int number, const std::string& row, std::string_view grid_word,
+                        std::string_view time_word) {
+    const bool field = ua.io_option_input == io_input_field;
+    const std::size_t lead = ua.IsUnsteady ? 2 : 1;
+    const std::size_t columns = field ? lead : lead + static_cast<std::size_t>(std::max(ua.nvar, 0));
+    const std::size_t values = field ? values_in(grid_word) + (ua.IsUnsteady ? values_in(time_word) : 0) : values_in(row);
+    if (values <= columns) return {};
+    return {number, columns, values - columns};
+}
 
 // Counting pass: every row (from line 3 of a steady file, line 2 of an unsteady one, line 3 of a FIELD
 // master file) whose grid value, read from its first word, is not 0 is a solution. A row whose grid value
@@ -144,9 +169,17 @@ bool count_solutions(ua_type& ua, const std::string& name, int unit, Count& coun
             return false;
         }
         std::int32_t conversion = 0;
-        const double x = str_strtodouble(extractfirstword(line), &conversion);
+        const std::string row = line;
+        const std::string grid_word = extractfirstword(line);
+        const double x = str_strtodouble(grid_word, &conversion);
+        if (!(std::abs(x) > tiny_value) && conversion == 0 && count.zero_row.line == 0 &&
+            (field || number != first_data_line)) {
+            std::string rest = line;
+            count.zero_row = split_zero_row(ua, number, row, grid_word, extractfirstword(rest));
+        }
         if (std::abs(x) > tiny_value) {
             if (gap_line != 0) {
+                name_split_row(name, count.zero_row);  // the decimal comma that may have made the gap
                 if (gap_not_a_number) {
                     read_error_message(name, {0, true}, gap_line);
                 } else {
@@ -253,18 +286,21 @@ void reported_solution(ua_type& ua, bool descending) {
 // named ones. As a decimal comma splits a number into two values, shifting every later column, the first
 // such row of the file is named in a warning.
 struct ExtraValues {
+    SplitRow& zero_row;  // a later row kept by the counting pass: named only when no row here is
     bool warned = false;
     void check(const std::string& name, int line, std::size_t columns, std::size_t extra) {
         if (warned || extra == 0) return;
         io_w_extra_values_warning(name, "line", line, columns, extra);
         warned = true;
+        zero_row = SplitRow{};
     }
 };
 
 // The data rows of an INTEGRAL file, stored finest grid first. A first row with grid value 0 is the
-// reference row: its values go to phi_exp and the nphi rows after it are the solutions.
+// reference row: its values go to phi_exp and the nphi rows after it are the solutions. `zero_row`: the
+// counting pass's kept row, named at the end unless one of the rows read here was named.
 bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool descending, std::span<double> xs,
-                        std::span<double> ts) {
+                        std::span<double> ts, SplitRow& zero_row) {
     const bool unsteady = ua.IsUnsteady;
     const int nvar = ua.nvar;
     const int nphi = ua.nphi;
@@ -279,7 +315,7 @@ bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool des
         return false;
     }
     const std::size_t columns = row.size();
-    ExtraValues extra_values;
+    ExtraValues extra_values{zero_row};
     std::size_t extra = 0;
     ReadStatus st = read_row(line, row, &extra);
     if (!st.ok()) {
@@ -315,6 +351,7 @@ bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool des
         extra_values.check(name, number, columns, extra);
         store(k);
     }
+    name_split_row(name, zero_row);
     return true;
 }
 
@@ -446,6 +483,7 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
     Count count;
     if (!count_solutions(ua, name, file.unit, count)) return;
     if (count.nphi < (unsteady ? 5 : 3)) {
+        name_split_row(name, count.zero_row);  // a solution may have been read as grid value 0
         error_in(name, unsteady ? ": not enough datapoints (min=5)" : ": not enough datapoints (min=3)");
         return;
     }
@@ -466,7 +504,7 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
     if (field) {
         if (!next_line(name, file.unit, 2, line)) return;
         std::vector<std::string> files(static_cast<std::size_t>(ua.nphi));
-        if (!field_rows(ua, name, file.unit, descending, files, xs, ts)) return;
+        if (!field_rows(ua, name, file.unit, descending, files, xs, ts, count.zero_row)) return;
         std::vector<double> h;
         std::vector<double> t;
         if (!step_sizes(ua, name, xs, ts, h, t)) return;
@@ -492,7 +530,7 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
             }
             if (!read_nresults(ua, name, line)) return;
         }
-        if (!read_integral_rows(ua, name, file.unit, descending, xs, ts)) return;
+        if (!read_integral_rows(ua, name, file.unit, descending, xs, ts, count.zero_row)) return;
         if (!step_sizes(ua, name, xs, ts, ua.h, ua.t)) return;
     }
     channel_close(file.unit);

@@ -50,16 +50,15 @@ namespace {
 
 // A grid or time value of a master row, from its word: 0 for a word that is no number (the counting pass
 // and the step sizes refuse it). A word that holds more than one value, as a decimal comma makes it, gives
-// its first value and counts the others in `extra`. False for a word of which only a part is the value
-// (after a ";", in braces, before a slash): the row's format is refused, as the other readers refuse such
-// an item.
+// its first value and counts the others in `extra`, which are ignored as values beyond the columns are.
+// False for a word whose first item is only partly a number (a ";" or braces in it, a slash after it):
+// the row's format is refused, as the other readers refuse such an item.
 bool master_value(std::string_view word, double& x, std::size_t& extra) {
     std::int32_t status = 0;
     x = str_strtodouble(word, &status);
     if (status != 0) return true;
     NumberScanner scanner(word);
-    double first = 0.0;
-    if (scan_double(scanner, first) != ScanStatus::ok) return false;
+    if (scan_double(scanner, x) != ScanStatus::ok) return false;
     const std::size_t more = scan_items_left(scanner);
     if (more == 0 && scanner.pos < word.size()) return false;  // a slash ends the value
     extra += more;
@@ -69,7 +68,7 @@ bool master_value(std::string_view word, double& x, std::size_t& extra) {
 }  // namespace
 
 bool field_rows(const ua_type& ua, const std::string& name, int unit, bool descending,
-                std::span<std::string> files, std::span<double> xs, std::span<double> ts) {
+                std::span<std::string> files, std::span<double> xs, std::span<double> ts, SplitRow& zero_row) {
     static const FortranLayout line_layout = fmt_parse("(I0)");
     const int nphi = ua.nphi;
     const std::size_t columns = ua.IsUnsteady ? 2 : 1;  // value columns before the point file's name
@@ -96,6 +95,7 @@ bool field_rows(const ua_type& ua, const std::string& name, int unit, bool desce
         if (extra > 0 && !warned) {
             io_w_extra_values_warning(name, "line", number, columns, extra);
             warned = true;
+            zero_row = SplitRow{};
         }
         if (line.empty()) {
             error_in(name, ": no point file named in line " + fmt_str(line_layout, number));
@@ -104,6 +104,7 @@ bool field_rows(const ua_type& ua, const std::string& name, int unit, bool desce
         // The rest of the row, single blanks included, is the name, with "\" written as "/".
         files[row] = portfilename(line);
     }
+    name_split_row(name, zero_row);
     return true;
 }
 

@@ -41,6 +41,18 @@ ReadStatus read_row(std::string_view row, std::span<double> values, std::size_t*
 // an item that is not a number ("illegal format in line L"), or any other read status.
 void read_error_message(const std::string& name, ReadStatus status, int line);
 
+// A row with more values than columns (a decimal comma splits a number) that was met but not named yet.
+// The counting pass keeps the first row whose grid value reads as 0 (and which is therefore not read as a
+// solution); the reading of the rows names its own first such row instead, which always comes before.
+struct SplitRow {
+    int line = 0;  // 0: none
+    std::size_t columns = 0;
+    std::size_t extra = 0;
+};
+
+// The WARNING line of a row with values beyond the columns, for a kept row; the row is then no longer kept.
+void name_split_row(const std::string& name, SplitRow& row);
+
 // The free-format line "Error in " + name + what.
 void error_in(const std::string& name, std::string_view what);
 
@@ -51,10 +63,11 @@ bool field_sizes(ua_type& ua, const std::string& name, std::string_view line);
 // FIELD, the solution rows of the master file (lines 3 …) in storage order: grid value, for unsteady data
 // the time value, and the point file of each solution (into files, nphi entries). A value word that holds
 // more than one value (a decimal comma) gives its first one and the file's first such row a WARNING line;
-// one of which only a part is a number (";", braces, a slash) is refused as the row's format. False after
-// a message.
+// one whose first item is only partly a number (";", braces, a slash after it) is refused as the row's
+// format. `zero_row`: the counting pass's kept row, named at the end unless a row of these was named.
+// False after a message.
 bool field_rows(const ua_type& ua, const std::string& name, int unit, bool descending,
-                std::span<std::string> files, std::span<double> xs, std::span<double> ts);
+                std::span<std::string> files, std::span<double> xs, std::span<double> ts, SplitRow& zero_row);
 
 // Header layouts of the point files, told apart by line 1 of the first file: 1 "TITLE" on line 1, the
 // names on line 2 and the quoted lines after it, every line before the first numeric line a header line;

@@ -38,7 +38,7 @@ double str_strtodouble(std::string_view text, std::int32_t* status = nullptr);
 // Text to number where the whole text must be the number: blanks around it aside, one item of the
 // free-format forms, without the ";" and brace rules and without a length limit ("1,5", "5;x", "{5}" and
 // "1/2" are not numbers). The status and the integer's rounding are those of str_strtoint / str_strtodouble,
-// which give the same value for every text that is one number.
+// which give the same value for every text of up to 100 characters that is one number (they look at no more).
 std::int32_t str_wholetoint(std::string_view text, std::int32_t* status = nullptr);
 double str_wholetodouble(std::string_view text, std::int32_t* status = nullptr);
 

@@ -68,11 +68,12 @@ std::string bad_item(ScanStatus status, std::string_view item, std::string_view 
     return fmt_str(word, item, kind);
 }
 
-// The text without the blanks (and tabs) around it.
+// The text without the blanks around it: spaces, tabs and line ends, as the number reader passes over them.
 std::string_view without_blanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
+    static constexpr std::string_view blanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 // The text of an it_0 or tolerance without the blanks around it, in double quotes.
@@ -115,7 +116,7 @@ RunStatus answer(std::istream& in, std::string_view prompt, std::string& line, s
             error = input_ended(prompt);
             return RunStatus::input_error;
         }
-        if (line.find_first_not_of(" \t") != std::string::npos) return RunStatus::go_on;
+        if (!without_blanks(line).empty()) return RunStatus::go_on;
     }
 }
 
@@ -242,9 +243,10 @@ RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in,
     // whole text is one number (or, for the tolerance, auto): a text of which a part could be read as a
     // number ("1,5e-3", "5;x") is refused rather than run with another value than the one meant. A refused
     // argument is named on standard output, a refused answer on standard error.
+    // An argument of blanks alone is missing, as a blank answer line is.
     const std::string arg2 = argument(args, 2);
     std::string why;
-    if (blank(arg2)) {
+    if (without_blanks(arg2).empty()) {
         static constexpr std::string_view prompt = "Enter starting iteration number";
         std::string line;
         const RunStatus status = answer(in, prompt, line, error);
@@ -260,7 +262,7 @@ RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in,
 
     static constexpr std::string_view not_tolerance = " is neither a number nor auto";
     const std::string arg3 = argument(args, 3);
-    if (blank(arg3)) {
+    if (without_blanks(arg3).empty()) {
         static constexpr std::string_view prompt = "Enter tolerance (or auto)";
         std::string line;
         const RunStatus status = answer(in, prompt, line, error);

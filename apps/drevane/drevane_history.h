@@ -61,7 +61,8 @@ bool drevane_help_word(std::string_view argument);
 // when missing or blank, the ".dat" fallback for the data file, and the echo lines. A help word: the usage
 // text and done. A data file that does not exist: its message and error. `in` ending at a prompt:
 // input_error with the message in `error`. it_0 and the tolerance, as arguments or as answers (the first
-// answer line that is not blank), are taken only when the whole text, blanks around it aside, is one number
+// answer line that is not blank; an argument of blanks alone is asked for), are taken only when the whole
+// text, blanks around it aside, is one number
 // (str_wholetoint, str_wholetodouble) or, for the tolerance, "auto" in any letter case. An argument that is
 // not: its refusal on standard output and error; an answer that is not: input_error.
 RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in, DrevaneRun& run,

@@ -120,6 +120,20 @@ TEST(ReadField, MasterValuesThatAreNotOneNumber) {
         {"unsteady, a time value with a comma", true,
          "1 1 @/p1.dat\n2 1 @/p2.dat\n4 1,5 @/p3.dat\n1 2 @/p4.dat\n1 4 @/p5.dat\n", {1, 2, 4, 1, 1},
          {warning("5: 3 values for 2 columns")}},
+        {"a comma before braces", false, "1 @/p1.dat\n2,{3} @/p2.dat\n4 @/p3.dat\n", {1, 2, 4},
+         {warning("4: 2 values for 1 column")}},
+        // A row whose grid value reads as 0 is no solution: a decimal comma that made it 0 is named, before
+        // the row is passed over (after the last solution) or refused (before it).
+        {"a last row written 0,5", false, "1 @/p1.dat\n2 @/p2.dat\n4 @/p3.dat\n0,5 @/p4.dat\n", {1, 2, 4},
+         {warning("6: 2 values for 1 column")}},
+        {"a last row written 0,5 after another comma", false,
+         "1 @/p1.dat\n2,5 @/p2.dat\n4 @/p3.dat\n0,5 @/p4.dat\n", {1, 2, 4}, {warning("4: 2 values for 1 column")}},
+        {"too few solutions with a row written 0,5", false, "1 @/p1.dat\n2 @/p2.dat\n0,5 @/p4.dat\n", {},
+         {warning("5: 2 values for 1 column"), " Error in " + dir.path() + "/master.dat: not enough datapoints (min=3)"}},
+        {"a first row written 0,5", false, "0,5 @/p4.dat\n1 @/p1.dat\n2 @/p2.dat\n4 @/p3.dat\n", {},
+         {warning("3: 2 values for 1 column"),
+          " Error in " + dir.path() + "/master.dat: grid value 0 in line 3 (only rows after the last solution can have "
+          "grid value 0)"}},
         {"a semicolon", false, "1 @/p1.dat\n2;5 @/p2.dat\n4 @/p3.dat\n", {}, {illegal("4")}},
         {"braces", false, "1 @/p1.dat\n{2} @/p2.dat\n4 @/p3.dat\n", {}, {illegal("4")}},
         {"a slash", false, "1 @/p1.dat\n2/3 @/p2.dat\n4 @/p3.dat\n", {}, {illegal("4")}},

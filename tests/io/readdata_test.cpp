@@ -147,6 +147,14 @@ TEST(ReadIntegral, RowsWithMoreValuesThanColumns) {
          " WARNING: @/data.dat, line 6: 5 values for 3 columns" + warning_tail},
         {"a comment after the values", "x a\n0 3\n1000 1 ! 5,5\n8000 2 // 6\n64000 3 # 7\n", {}, {3, 2, 1}, ""},
         {"a slash after the values", "x a\n0 3\n1000 1 / 5,5\n8000 2\n64000 3\n", {}, {3, 2, 1}, ""},
+        // A row after the last solution whose grid value reads as 0 is not read, but a decimal comma that made
+        // it 0 is named, unless an earlier row is.
+        {"a last row written 0,5", "x a\n0 3\n8 1\n4 2\n2 3\n0,5 4\n", {.grid_method = -1}, {3, 2, 1},
+         " WARNING: @/data.dat, line 6: 3 values for 2 columns" + warning_tail},
+        {"a last row written 0,5 after another comma", "x a\n0 3\n8 1\n4 2,5\n2 3\n0,5 4\n", {.grid_method = -1},
+         {3, 2, 1}, " WARNING: @/data.dat, line 4: 3 values for 2 columns" + warning_tail},
+        {"rows after the last solution with grid value 0", "x a\n0 3\n8 1\n4 2\n2 3\n0 4\n0\n", {.grid_method = -1},
+         {3, 2, 1}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

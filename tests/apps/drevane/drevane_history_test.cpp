@@ -99,6 +99,8 @@ TEST(DrevaneArguments, CommandLineValuesAndEchoLines) {
         {{"hist.dat", "1.5", " auto"}, 2, true, tiny_value, "changes   = No\nitbegin   = 2\ntolerance = Auto\n"},
         {{"hist.dat", " 5e2 ", "\t1e-7 "}, 500, false, 1e-7,
          "changes   = No\nitbegin   = 500\ntolerance =  0.100E-06\n"},
+        // A line end (a script saved with CR LF) is a blank too, for numbers and auto alike.
+        {{"hist.dat", "5\r", "auto\r"}, 5, true, tiny_value, "changes   = No\nitbegin   = 5\ntolerance = Auto\n"},
         // A number longer than 100 characters is read whole.
         {{"hist.dat", std::string(150, '0') + "7", "0." + std::string(120, '0') + "1e121"}, 7, false, 1.0,
          "changes   = No\nitbegin   = 7\ntolerance =  0.100E+01\n"},
@@ -171,7 +173,7 @@ TEST(DrevaneArguments, PromptsForMissingArguments) {
               "Enter data file name\nEnter starting iteration number\nEnter tolerance (or auto)\n"
               "datafile  = hist.dat\nchanges   = No\nitbegin   = 250\ntolerance =  0.100E-03\n");
 
-    const Outcome blank_args = arguments({"", "  ", ""}, "hist.dat\n3\nauto\n");
+    const Outcome blank_args = arguments({"", "  ", "\t"}, "hist.dat\n3\nauto\n");
     const std::string prompts = "Enter data file name\nEnter starting iteration number\nEnter tolerance (or auto)\n";
     EXPECT_EQ(blank_args.out.substr(0, prompts.size()), prompts);
 
