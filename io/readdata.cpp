@@ -47,10 +47,22 @@ void read_error_message(const std::string& name, ReadStatus status, int line) {
     }
 }
 
-void name_split_row(const std::string& name, SplitRow& row) {
-    if (row.line == 0) return;
-    io_w_extra_values_warning(name, "line", row.line, row.columns, row.extra);
-    row = SplitRow{};
+void name_extra_values(const std::string& name, int line, std::size_t columns, std::size_t extra, ExtraRows& rows) {
+    if (rows.named || extra == 0) return;
+    io_w_extra_values_warning(name, "line", line, columns, extra);
+    rows = ExtraRows{.named = true};
+}
+
+void keep_extra_values(int line, std::size_t columns, std::size_t extra, ExtraRows& rows) {
+    if (rows.named || rows.kept_line != 0 || extra == 0) return;
+    rows.kept_line = line;
+    rows.kept_columns = columns;
+    rows.kept_extra = extra;
+}
+
+void name_kept_row(const std::string& name, ExtraRows& rows) {
+    if (rows.kept_line == 0) return;
+    name_extra_values(name, rows.kept_line, rows.kept_columns, rows.kept_extra, rows);
 }
 
 void error_in(const std::string& name, std::string_view what) { out_free("Error in " + name + std::string(what)); }
@@ -103,7 +115,7 @@ bool rewind_file(const std::string& name, int unit) {
 struct Count {
     int nphi = 0;
     int order = 0;
-    SplitRow zero_row;  // the first row whose grid value reads as 0 because a decimal comma split it
+    ExtraRows rows;  // the file's rows with values beyond the columns
 };
 
 // Values that a free-format read would take from the text.
@@ -113,15 +125,14 @@ std::size_t values_in(std::string_view text) { return scan_items_left(NumberScan
 // read as 0 and 5) it is kept to be named as the readers name a row with values beyond the columns:
 // INTEGRAL rows by their values against the columns, FIELD master rows by the values of their grid (and
 // time) words. (The first data row of an INTEGRAL file, read as the reference row, is named by the reading
-// of the rows.) Line 0 when the row holds no more values than columns.
-SplitRow split_zero_row(const ua_type& ua, int number, const std::string& row, std::string_view grid_word,
-                        std::string_view time_word) {
+// of the rows.)
+void keep_zero_row(const ua_type& ua, int number, const std::string& row, std::string_view grid_word,
+                   std::string_view time_word, ExtraRows& rows) {
     const bool field = ua.io_option_input == io_input_field;
     const std::size_t lead = ua.IsUnsteady ? 2 : 1;
     const std::size_t columns = field ? lead : lead + static_cast<std::size_t>(std::max(ua.nvar, 0));
     const std::size_t values = field ? values_in(grid_word) + (ua.IsUnsteady ? values_in(time_word) : 0) : values_in(row);
-    if (values <= columns) return {};
-    return {number, columns, values - columns};
+    if (values > columns) keep_extra_values(number, columns, values - columns, rows);
 }
 
 // Counting pass: every row (from line 3 of a steady file, line 2 of an unsteady one, line 3 of a FIELD
@@ -147,7 +158,7 @@ bool count_solutions(ua_type& ua, const std::string& name, int unit, Count& coun
         }
         if (status < 0) return true;  // no rows: too few solutions
         number = 2;
-        if (field && !field_sizes(ua, name, line)) return false;
+        if (field && !field_sizes(ua, name, line, count.rows)) return false;
     }
     const int first_data_line = field ? 0 : (unsteady ? 2 : 3);
     std::int64_t nphi = 0;
@@ -172,14 +183,13 @@ bool count_solutions(ua_type& ua, const std::string& name, int unit, Count& coun
         const std::string row = line;
         const std::string grid_word = extractfirstword(line);
         const double x = str_strtodouble(grid_word, &conversion);
-        if (!(std::abs(x) > tiny_value) && conversion == 0 && count.zero_row.line == 0 &&
-            (field || number != first_data_line)) {
+        if (!(std::abs(x) > tiny_value) && conversion == 0 && (field || number != first_data_line)) {
             std::string rest = line;
-            count.zero_row = split_zero_row(ua, number, row, grid_word, extractfirstword(rest));
+            keep_zero_row(ua, number, row, grid_word, extractfirstword(rest), count.rows);
         }
         if (std::abs(x) > tiny_value) {
             if (gap_line != 0) {
-                name_split_row(name, count.zero_row);  // the decimal comma that may have made the gap
+                name_kept_row(name, count.rows);  // the decimal comma that may have made the gap
                 if (gap_not_a_number) {
                     read_error_message(name, {0, true}, gap_line);
                 } else {
@@ -247,7 +257,7 @@ void store_names(ua_type& ua, std::string line) {
 
 // Line 2 of a steady INTEGRAL file: an integer that is ignored, then nresults of every variable, each 0
 // (the variable is left out) or 2 … nphi.
-bool read_nresults(ua_type& ua, const std::string& name, std::string_view line) {
+bool read_nresults(ua_type& ua, const std::string& name, std::string_view line, ExtraRows& rows) {
     NumberScanner scanner(line);
     std::int32_t ignored = 0;
     bool integers = scan_int(scanner, ignored) == ScanStatus::ok;
@@ -260,6 +270,7 @@ bool read_nresults(ua_type& ua, const std::string& name, std::string_view line) 
         error_in(name, ", line 2: illegal nresults value specified (not an integer)");
         return false;
     }
+    name_extra_values(name, 2, static_cast<std::size_t>(ua.nvar) + 1, scan_items_left(scanner), rows);
     for (int v = 0; v < ua.nvar; ++v) {
         const int n = ua.nresults[static_cast<std::size_t>(v)];
         if (n < 0 || n == 1) {
@@ -282,25 +293,13 @@ void reported_solution(ua_type& ua, bool descending) {
     std::fill(ua.iref.begin(), ua.iref.end(), row);
 }
 
-// Rows with more values than columns are read as the others: a file may carry unnamed columns after the
-// named ones. As a decimal comma splits a number into two values, shifting every later column, the first
-// such row of the file is named in a warning.
-struct ExtraValues {
-    SplitRow& zero_row;  // a later row kept by the counting pass: named only when no row here is
-    bool warned = false;
-    void check(const std::string& name, int line, std::size_t columns, std::size_t extra) {
-        if (warned || extra == 0) return;
-        io_w_extra_values_warning(name, "line", line, columns, extra);
-        warned = true;
-        zero_row = SplitRow{};
-    }
-};
-
 // The data rows of an INTEGRAL file, stored finest grid first. A first row with grid value 0 is the
-// reference row: its values go to phi_exp and the nphi rows after it are the solutions. `zero_row`: the
-// counting pass's kept row, named at the end unless one of the rows read here was named.
+// reference row: its values go to phi_exp and the nphi rows after it are the solutions. Rows with more values
+// than columns are read as the others (a file may carry unnamed columns after the named ones), but as a
+// decimal comma splits a number in two, shifting every later column, the file's first such row is named;
+// the file's kept row (`rows`) at the end, unless one of these was.
 bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool descending, std::span<double> xs,
-                        std::span<double> ts, SplitRow& zero_row) {
+                        std::span<double> ts, ExtraRows& rows) {
     const bool unsteady = ua.IsUnsteady;
     const int nvar = ua.nvar;
     const int nphi = ua.nphi;
@@ -315,14 +314,13 @@ bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool des
         return false;
     }
     const std::size_t columns = row.size();
-    ExtraValues extra_values{zero_row};
     std::size_t extra = 0;
     ReadStatus st = read_row(line, row, &extra);
     if (!st.ok()) {
         read_error_message(name, st, number);
         return false;
     }
-    extra_values.check(name, number, columns, extra);
+    name_extra_values(name, number, columns, extra, rows);
     std::copy(row.begin() + lead, row.end(), ua.phi_exp.begin());
     reported_solution(ua, descending);
 
@@ -348,10 +346,10 @@ bool read_integral_rows(ua_type& ua, const std::string& name, int unit, bool des
             read_error_message(name, st, number);
             return false;
         }
-        extra_values.check(name, number, columns, extra);
+        name_extra_values(name, number, columns, extra, rows);
         store(k);
     }
-    name_split_row(name, zero_row);
+    name_kept_row(name, rows);
     return true;
 }
 
@@ -483,7 +481,7 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
     Count count;
     if (!count_solutions(ua, name, file.unit, count)) return;
     if (count.nphi < (unsteady ? 5 : 3)) {
-        name_split_row(name, count.zero_row);  // a solution may have been read as grid value 0
+        name_kept_row(name, count.rows);  // a solution may have been read as grid value 0
         error_in(name, unsteady ? ": not enough datapoints (min=5)" : ": not enough datapoints (min=3)");
         return;
     }
@@ -504,7 +502,7 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
     if (field) {
         if (!next_line(name, file.unit, 2, line)) return;
         std::vector<std::string> files(static_cast<std::size_t>(ua.nphi));
-        if (!field_rows(ua, name, file.unit, descending, files, xs, ts, count.zero_row)) return;
+        if (!field_rows(ua, name, file.unit, descending, files, xs, ts, count.rows)) return;
         std::vector<double> h;
         std::vector<double> t;
         if (!step_sizes(ua, name, xs, ts, h, t)) return;
@@ -528,9 +526,9 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
                 error_in(name, ", line 2: nresults not specified for each variable");
                 return;
             }
-            if (!read_nresults(ua, name, line)) return;
+            if (!read_nresults(ua, name, line, count.rows)) return;
         }
-        if (!read_integral_rows(ua, name, file.unit, descending, xs, ts, count.zero_row)) return;
+        if (!read_integral_rows(ua, name, file.unit, descending, xs, ts, count.rows)) return;
         if (!step_sizes(ua, name, xs, ts, ua.h, ua.t)) return;
     }
     channel_close(file.unit);

@@ -21,7 +21,7 @@ namespace velkor {
 
 namespace readdata_detail {
 
-bool field_sizes(ua_type& ua, const std::string& name, std::string_view line) {
+bool field_sizes(ua_type& ua, const std::string& name, std::string_view line, ExtraRows& rows) {
     static const FortranLayout layout = fmt_parse("(A,I0)");
     NumberScanner scanner(line);
     std::int32_t nvariables = 0;
@@ -43,6 +43,7 @@ bool field_sizes(ua_type& ua, const std::string& name, std::string_view line) {
                        "2147483647)");
         return false;
     }
+    name_extra_values(name, 2, 2, scan_items_left(scanner), rows);
     return true;
 }
 
@@ -68,11 +69,10 @@ bool master_value(std::string_view word, double& x, std::size_t& extra) {
 }  // namespace
 
 bool field_rows(const ua_type& ua, const std::string& name, int unit, bool descending,
-                std::span<std::string> files, std::span<double> xs, std::span<double> ts, SplitRow& zero_row) {
+                std::span<std::string> files, std::span<double> xs, std::span<double> ts, ExtraRows& rows) {
     static const FortranLayout line_layout = fmt_parse("(I0)");
     const int nphi = ua.nphi;
     const std::size_t columns = ua.IsUnsteady ? 2 : 1;  // value columns before the point file's name
-    bool warned = false;
     int k = descending ? nphi - 1 : 0;
     const int step = descending ? -1 : 1;
     for (int i = 0; i < nphi; ++i, k += step) {
@@ -92,11 +92,7 @@ bool field_rows(const ua_type& ua, const std::string& name, int unit, bool desce
             return false;
         }
         // A decimal comma splits a value in two and is read without a word: the first such row is named.
-        if (extra > 0 && !warned) {
-            io_w_extra_values_warning(name, "line", number, columns, extra);
-            warned = true;
-            zero_row = SplitRow{};
-        }
+        name_extra_values(name, number, columns, extra, rows);
         if (line.empty()) {
             error_in(name, ": no point file named in line " + fmt_str(line_layout, number));
             return false;
@@ -104,7 +100,7 @@ bool field_rows(const ua_type& ua, const std::string& name, int unit, bool desce
         // The rest of the row, single blanks included, is the name, with "\" written as "/".
         files[row] = portfilename(line);
     }
-    name_split_row(name, zero_row);
+    name_kept_row(name, rows);
     return true;
 }
 

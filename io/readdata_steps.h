@@ -41,33 +41,41 @@ ReadStatus read_row(std::string_view row, std::span<double> values, std::size_t*
 // an item that is not a number ("illegal format in line L"), or any other read status.
 void read_error_message(const std::string& name, ReadStatus status, int line);
 
-// A row with more values than columns (a decimal comma splits a number) that was met but not named yet.
-// The counting pass keeps the first row whose grid value reads as 0 (and which is therefore not read as a
-// solution); the reading of the rows names its own first such row instead, which always comes before.
-struct SplitRow {
-    int line = 0;  // 0: none
-    std::size_t columns = 0;
-    std::size_t extra = 0;
+// The WARNING line of a file's first row with more values than columns (a decimal comma splits a number),
+// given once per file. The counting pass keeps a row whose grid value reads as 0 (no solution, so never read
+// again) to be named at the end of the reading of the rows, unless a row read there, which comes before it,
+// is named first.
+struct ExtraRows {
+    bool named = false;  // the file's warning was given
+    int kept_line = 0;   // the kept row (0: none), its columns and its values beyond them
+    std::size_t kept_columns = 0;
+    std::size_t kept_extra = 0;
 };
 
-// The WARNING line of a row with values beyond the columns, for a kept row; the row is then no longer kept.
-void name_split_row(const std::string& name, SplitRow& row);
+// Names the row (its line, columns and values beyond them; nothing for none) unless the file's warning was
+// given; a kept row is then no longer named.
+void name_extra_values(const std::string& name, int line, std::size_t columns, std::size_t extra, ExtraRows& rows);
+// Keeps the row for naming later, unless a row is kept already or the warning was given.
+void keep_extra_values(int line, std::size_t columns, std::size_t extra, ExtraRows& rows);
+// Names the kept row, if there is one.
+void name_kept_row(const std::string& name, ExtraRows& rows);
 
 // The free-format line "Error in " + name + what.
 void error_in(const std::string& name, std::string_view what);
 
 // FIELD, line 2 of the master file: nVariables and nPoints, two integers of at least 1 whose product fits
-// a 32-bit integer, stored in ua and shown. False after a message.
-bool field_sizes(ua_type& ua, const std::string& name, std::string_view line);
+// a 32-bit integer, stored in ua and shown; values after them are named as a row's values beyond its
+// columns are. False after a message.
+bool field_sizes(ua_type& ua, const std::string& name, std::string_view line, ExtraRows& rows);
 
 // FIELD, the solution rows of the master file (lines 3 …) in storage order: grid value, for unsteady data
 // the time value, and the point file of each solution (into files, nphi entries). A value word that holds
 // more than one value (a decimal comma) gives its first one and the file's first such row a WARNING line;
 // one whose first item is only partly a number (";", braces, a slash after it) is refused as the row's
-// format. `zero_row`: the counting pass's kept row, named at the end unless a row of these was named.
-// False after a message.
+// format. The file's kept row (`rows`) is named at the end unless one of these rows was. False after a
+// message.
 bool field_rows(const ua_type& ua, const std::string& name, int unit, bool descending,
-                std::span<std::string> files, std::span<double> xs, std::span<double> ts, SplitRow& zero_row);
+                std::span<std::string> files, std::span<double> xs, std::span<double> ts, ExtraRows& rows);
 
 // Header layouts of the point files, told apart by line 1 of the first file: 1 "TITLE" on line 1, the
 // names on line 2 and the quoted lines after it, every line before the first numeric line a header line;

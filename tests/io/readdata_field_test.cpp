@@ -110,6 +110,7 @@ TEST(ReadField, MasterValuesThatAreNotOneNumber) {
         std::string rows;  // the rows after line 2
         std::vector<double> h;
         std::vector<std::string> messages;  // the WARNING and Error lines of standard output
+        std::string sizes = "1 1";          // line 2
     };
     const std::vector<Case> cases = {
         {"whole numbers", false, "1.0 @/p1.dat\n+2 @/p2.dat\n4d0 @/p3.dat\n", {1, 2, 4}, {}},
@@ -134,6 +135,9 @@ TEST(ReadField, MasterValuesThatAreNotOneNumber) {
          {warning("3: 2 values for 1 column"),
           " Error in " + dir.path() + "/master.dat: grid value 0 in line 3 (only rows after the last solution can have "
           "grid value 0)"}},
+        // Line 2 holds two counts: a value after them is named as well, and the rows after it are not.
+        {"the sizes line", false, "1 @/p1.dat\n2,5 @/p2.dat\n4 @/p3.dat\n", {1, 2, 4}, {warning("2: 3 values for 2 columns")},
+         "1 1,5"},
         {"a semicolon", false, "1 @/p1.dat\n2;5 @/p2.dat\n4 @/p3.dat\n", {}, {illegal("4")}},
         {"braces", false, "1 @/p1.dat\n{2} @/p2.dat\n4 @/p3.dat\n", {}, {illegal("4")}},
         {"a slash", false, "1 @/p1.dat\n2/3 @/p2.dat\n4 @/p3.dat\n", {}, {illegal("4")}},
@@ -141,7 +145,7 @@ TEST(ReadField, MasterValuesThatAreNotOneNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ReadOptions options{.input = io_input_field, .unsteady = c.unsteady, .grid_method = -1, .time_method = -1};
-        const ReadResult r = read_text(dir, "title\n1 1\n" + c.rows, options, "master.dat");
+        const ReadResult r = read_text(dir, "title\n" + c.sizes + "\n" + c.rows, options, "master.dat");
         if (c.h.empty()) {
             EXPECT_FALSE(r.ua.dataok) << r.out;
         } else {

@@ -153,6 +153,9 @@ TEST(ReadIntegral, RowsWithMoreValuesThanColumns) {
          " WARNING: @/data.dat, line 6: 3 values for 2 columns" + warning_tail},
         {"a last row written 0,5 after another comma", "x a\n0 3\n8 1\n4 2,5\n2 3\n0,5 4\n", {.grid_method = -1},
          {3, 2, 1}, " WARNING: @/data.dat, line 4: 3 values for 2 columns" + warning_tail},
+        // The nresults line too: the file's first row with more values than columns.
+        {"the nresults line", "x a b\n0 3 3,5\n8 1 4\n4 2 5,5\n2 3 6\n", {.grid_method = -1}, {3, 2, 1, 6, 5, 4},
+         " WARNING: @/data.dat, line 2: 4 values for 3 columns" + warning_tail},
         {"rows after the last solution with grid value 0", "x a\n0 3\n8 1\n4 2\n2 3\n0 4\n0\n", {.grid_method = -1},
          {3, 2, 1}, ""},
     };
