@@ -52,10 +52,10 @@ bool gnuplot_writes_plots(int outformat, int inputformat);
 // the x label, border, the four line styles, key sample length and margins of that format.
 int io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args = {});
 
-// Appends the plot block of steady variable ivar (0-based): output file, y label (the name as it stands,
-// in TeX math mode for TEX), the solutions, the solutions left out of the fit, the fitted curve titled with
-// its order p ("no estimate" for a variable without one), the error bar of the reported solution titled with its uncertainty in percent, and the
-// reference point "exp" when there is one.
+// Appends the plot block of steady variable ivar (0-based): output file, y label (the name as it stands, in
+// TeX math mode for TEX), the solutions, the solutions left out of the fit, the fitted curve titled with its
+// order p ("no estimate" for a variable without one), the error bar of the reported solution titled with its
+// uncertainty in percent, and the reference point "exp" when there is one.
 int io_w_gnuplot(const ua_type& ua, int ivar);
 
 // Appends drevane's plot block of one variable: the changes per iteration (block 0 of tec_<root>.dat) and

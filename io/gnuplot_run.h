@@ -49,8 +49,8 @@ int run_command(const ExternalCommand& command);
 // velkor, steady data: " Running gnuplot...", gnuplot on the script (-persist for WIN); then for TEX and PDF,
 // per variable in order (one left out of the analysis too, whose plot shows its data), but for the variables
 // in `left_out` (whose plots are not in the script), its "Converting ... to pdf" line, the old pdf deleted,
-// epstopdf, and the eps or ps file deleted when the pdf now exists. Nothing for TEC, FILES and FIELD input. True when every program run ended with
-// exit status 0 (also when none ran).
+// epstopdf, and the eps or ps file deleted when the pdf now exists. Nothing for TEC, FILES and FIELD input.
+// True when every program run ended with exit status 0 (also when none ran).
 bool io_do_gnuplot(const ua_type& ua, std::span<const int> left_out = {});
 
 // One of drevane's plots: the variable's name as the screen shows it, and the root of its file names
