@@ -421,6 +421,61 @@ TEST(VelkorMissingOutputs, ScreenReportThatCannotBeWritten) {
     fs::remove_all(work);
 }
 
+// A plot format on the command line that unsteady or FIELD data cannot take, in any letter case, gets the
+// warning that the same format in the INI file gets, after the data file is read; the run writes what it
+// writes with the study's own format (TEC for the unsteady example, FILES for the FIELD one). TEC and FILES
+// get no warning.
+TEST(VelkorCommandLineFormat, APlotFormatThatTheDataCannotTakeIsWarnedAbout) {
+    const std::string unsteady = "\nWarning: For unsteady mode, output can only be in TecPlot or Files format...\n\n";
+    const std::string field = "\nWarning: For field data mode, output can only be in TecPlot or Files format...\n\n";
+    struct Case {
+        std::string example;  // a case that runs the example with its own format
+        std::string ini;
+        std::string format;
+        std::string warning;  // the warning block, or empty
+        bool same_files;      // the outputs of the example's own format
+    };
+    const std::vector<Case> cases = {
+        {"example_unsteady", "cylinder.ini", "PDF", unsteady, true},
+        {"example_unsteady", "cylinder.ini", "TEX", unsteady, true},
+        {"example_unsteady", "cylinder.ini", "ps", unsteady, true},
+        {"example_unsteady", "cylinder.ini", "WIN", unsteady, true},
+        {"example_unsteady", "cylinder.ini", "TEC", "", true},
+        {"example_unsteady", "cylinder.ini", "FILES", "", false},  // no Tecplot files
+        {"example_field", "surface.ini", "pdf", field, true},
+        {"example_field", "surface.ini", "FILES", "", true},
+        {"example_field", "surface.ini", "TEC", "", false},  // the Tecplot layout of the result files
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini + " -o " + c.format);
+        const fs::path work = fs::temp_directory_path() / ("velkor_cmdline_format_" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        const fs::path run_dir = work / "run";
+        fs::create_directories(run_dir);
+        std::string source = slurp(cases_dir / c.example / "source");
+        while (!source.empty() && (source.back() == '\n' || source.back() == ' ')) source.pop_back();
+        fs::copy(fs::path(VELKOR_SOURCE_DIR) / source, run_dir, fs::copy_options::recursive);
+        write_stubs(work / "bin");
+        const std::map<std::string, std::string> before = files_below(run_dir);
+        const RunResult r = run_velkor(run_dir, {"-i", c.ini, "-o", c.format}, work / "bin", false);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        const fs::path expected = cases_dir / c.example / "expected";
+        std::string out = slurp(expected / "stdout");
+        out.insert(out.find("Applying verification procedure"), c.warning);
+        EXPECT_EQ(comparable_stdout(r.out), out);
+        if (c.same_files) {
+            std::map<std::string, std::string> outputs;
+            for (const auto& [file, text] : files_below(run_dir)) {
+                const auto it = before.find(file);
+                if (it == before.end() || it->second != text) outputs[file] = text;
+            }
+            EXPECT_EQ(outputs, files_below(expected / "files"));
+        }
+        fs::remove_all(work);
+    }
+}
+
 }  // namespace
 }  // namespace velkor
 
