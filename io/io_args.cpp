@@ -4,6 +4,7 @@
 #include "util/quiet_stop.h"
 #include "util/stringfunctions.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace velkor {
@@ -26,41 +27,85 @@ std::string velkor_usage_text() {
            "\n";
 }
 
-bool scan_args(std::span<const std::string> args, std::string& inputfile, std::string& outputformat) {
+ArgsScan scan_args(std::span<const std::string> args, std::string& inputfile, std::string& outputformat) {
+    ArgsScan scan;
     std::size_t i = 1;
-    std::size_t n = 0;  // position of the argument that gave the input file
+    std::size_t n = 0;       // position of the argument that gave the input file
+    std::size_t format = 0;  // position of the argument that gave the output format
+    // The value at position `from` (0: the start value) is replaced by a later argument.
+    auto replaced = [&](std::size_t from) {
+        if (from >= 1 && from <= args.size()) scan.unused.push_back({from - 1, UnusedArgument::replaced});
+    };
+    // The scan ends at the blank argument at position `blank_at`: every later argument is not used.
+    auto end_at = [&](std::size_t blank_at) {
+        for (std::size_t later = blank_at + 1; later <= args.size(); ++later) {
+            scan.unused.push_back({later - 1, UnusedArgument::after_blank});
+        }
+        std::sort(scan.unused.begin(), scan.unused.end(),
+                  [](const ArgumentNotUsed& a, const ArgumentNotUsed& b) { return a.index < b.index; });
+        return scan;
+    };
     for (;;) {
         const std::string arg = argument(args, i);
-        if (blank(arg)) return false;
+        if (blank(arg)) return end_at(i);
         // Trailing blanks removed and upper-cased; a leading blank stays, so " -h" is no option.
         const std::string option = str_upcase(arg);
         std::string last = arg;
-        if (option == "--HELP" || option == "-H" || option == "-?") return true;
+        if (option == "--HELP" || option == "-H" || option == "-?") return {.help = true, .unused = {}};
         if (option == "-I" || option == "--INPUT") {
             ++i;
             last = argument(args, i);
+            replaced(n);
             inputfile = last;
             n = i;
         } else if (option == "-O" || option == "--OUTPUT") {
             ++i;
             last = argument(args, i);
+            replaced(format);
             outputformat = last;
+            format = i;
         } else {
+            bool used = false;
             if (i == 1) {
                 inputfile = arg;
                 n = 1;
+                used = true;
             }
-            if (i == n + 1) outputformat = arg;
+            if (i == n + 1) {
+                replaced(format);
+                outputformat = arg;
+                format = i;
+                used = true;
+            }
+            if (!used) scan.unused.push_back({i - 1, UnusedArgument::misplaced});
         }
+        if (blank(last)) return end_at(i);
         ++i;
-        if (blank(last)) return false;
     }
 }
 
 void io_get_args(std::span<const std::string> args, std::string& inputfile, std::string& outputformat) {
-    if (scan_args(args, inputfile, outputformat)) {
+    const ArgsScan scan = scan_args(args, inputfile, outputformat);
+    if (scan.help) {
         out_text(velkor_usage_text());
         quiet_stop(StopStatus::normal);
+    }
+    for (const ArgumentNotUsed& a : scan.unused) {
+        const std::string quoted = "\"" + args[a.index] + "\"";
+        switch (a.why) {
+            case UnusedArgument::misplaced:
+                out_free("WARNING: argument " + quoted +
+                         " is not used (the input file comes first or after -i, the format right after it or "
+                         "after -o)");
+                break;
+            case UnusedArgument::replaced:
+                out_free("WARNING: argument " + quoted + " is not used (a later argument replaces it)");
+                break;
+            case UnusedArgument::after_blank:
+                out_free("WARNING: argument " + quoted + " is not used (a blank argument before it ends the "
+                         "command line)");
+                break;
+        }
     }
 }
 

@@ -3,22 +3,43 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace velkor {
 
 // The five lines of the usage text, each ending in a line feed.
 std::string velkor_usage_text();
 
+// Why an argument of the command line is not used.
+enum class UnusedArgument {
+    misplaced,    // a positional argument that is neither the input file nor the output format
+    replaced,     // an input file or output format that a later argument replaces
+    after_blank,  // an argument after the blank argument that ends the scan
+};
+
+struct ArgumentNotUsed {
+    std::size_t index;  // in the arguments, from 0
+    UnusedArgument why;
+};
+
+struct ArgsScan {
+    bool help = false;                    // a help option was met: the scan stopped there
+    std::vector<ArgumentNotUsed> unused;  // in the order of the arguments; empty after a help option
+};
+
 // Scans the arguments (without the program name) by position and updates the two texts: "-i"/"--input"
 // and "-o"/"--output" (any case) take the next argument as the input file or the output format; a
 // positional first argument is the input file, and a positional argument right after the argument that gave
-// the input file is the output format; other positional arguments are ignored. A blank argument ends the
-// scan. Values are stored as given (the output format is matched later). Returns true when a help option
-// ("-h", "--help", "-?", any case) was met: the scan stops there.
-bool scan_args(std::span<const std::string> args, std::string& inputfile, std::string& outputformat);
+// the input file is the output format; other positional arguments are not used. Later options replace
+// earlier values. A blank argument ends the scan; the arguments after it are not used. Values are stored as
+// given (the output format is matched later). A help option ("-h", "--help", "-?", any case) stops the
+// scan. Returns whether a help option was met and which arguments the rule did not use, and why. The option
+// names themselves and a blank argument are never counted as not used.
+ArgsScan scan_args(std::span<const std::string> args, std::string& inputfile, std::string& outputformat);
 
 // scan_args on the process's arguments; on a help option the usage text goes to standard output and the
-// program stops quietly (exit status 0).
+// program stops quietly (exit status 0). Otherwise every argument that is not used is named in one WARNING
+// line on standard output, and the run goes on.
 void io_get_args(std::span<const std::string> args, std::string& inputfile, std::string& outputformat);
 
 }  // namespace velkor

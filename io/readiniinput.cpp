@@ -125,16 +125,22 @@ void readiniinput(ua_type& ua, std::string_view filename, int& status) {
 
     ua.OMPthreads = normalise_threads(ua.OMPthreads, omp_get_max_threads());
 
+    ua.io_option_output = output_format_warning(ua);
+    status = 0;
+}
+
+int output_format_warning(const ua_type& ua) {
     static const FortranLayout warning = fmt_parse("(/,A,/)");
     const bool tecplot_or_files = ua.io_option_output == io_output_tec || ua.io_option_output == io_output_files;
     if (ua.io_option_input == io_input_field && !tecplot_or_files) {
         out_fmt(warning, "Warning: For field data mode, output can only be in TecPlot or Files format...");
-        ua.io_option_output = io_output_files;
-    } else if (ua.IsUnsteady && !tecplot_or_files) {
-        out_fmt(warning, "Warning: For unsteady mode, output can only be in TecPlot or Files format...");
-        ua.io_option_output = io_output_tec;
+        return io_output_files;
     }
-    status = 0;
+    if (ua.IsUnsteady && !tecplot_or_files) {
+        out_fmt(warning, "Warning: For unsteady mode, output can only be in TecPlot or Files format...");
+        return io_output_tec;
+    }
+    return ua.io_option_output;
 }
 
 }  // namespace velkor

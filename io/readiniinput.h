@@ -15,6 +15,13 @@ namespace velkor {
 // rejected option (its message block is printed). Runs on the main thread at start-up.
 void readiniinput(ua_type& ua, std::string_view filename, int& status);
 
+// FIELD and unsteady data have Tecplot or FILES outputs only. For another output format (a plot format)
+// writes the warning of the data kind (an empty line, the text, an empty line; the FIELD one for unsteady
+// FIELD data) and returns the format that the INI reader puts in its place: FILES for FIELD data, TEC for
+// unsteady data. Returns the output format unchanged, without a warning, when the data can take it. The
+// format given on the command line gets the warning too but stays in force.
+int output_format_warning(const ua_type& ua);
+
 // The thread count for a requested value and the runtime's maximum m: a value below 1 counts back from m
 // (0 all threads, −1 all but one), never below 1; a larger value is capped at m.
 int normalise_threads(int requested, int available);

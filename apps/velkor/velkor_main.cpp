@@ -92,8 +92,12 @@ void read_data_file(Run& run) {
     line("Reading data file: " + std::string(trim_right(ua.DatafileName)));
     readdata(ua);
     if (!ua.dataok) quiet_stop(StopStatus::error);
-    // The command-line format comes after the INI reader's format rules, which therefore do not apply to it.
-    if (!trim_right(run.OPTCMDLINE).empty()) set(ua, {.outputformat = run.OPTCMDLINE});
+    // The command-line format comes after the INI reader's format rules, which therefore do not change it; a
+    // plot format that FIELD or unsteady data cannot take gets the INI reader's warning all the same.
+    if (!trim_right(run.OPTCMDLINE).empty()) {
+        set(ua, {.outputformat = run.OPTCMDLINE});
+        output_format_warning(ua);
+    }
     // Variables that would write the same output files are named before anything is written.
     io_w_shared_name_warnings(ua);
     omp_set_num_threads(ua.OMPthreads);

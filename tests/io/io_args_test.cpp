@@ -1,5 +1,7 @@
 #include "io/io_args.h"
 
+#include "capture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,43 +15,107 @@ struct ArgsCase {
     std::string input;
     std::string output;
     bool help;
+    std::string unused = "";  // per argument not used, in order: its index and m (misplaced), r (replaced)
+                              // or b (after a blank argument)
 };
 
-// The input file starts as input_kvr.ini and the output format blank, as in the main program.
-TEST(ScanArgs, PositionalOptionsAndHelp) {
+std::string unused_text(const std::vector<ArgumentNotUsed>& unused) {
+    std::string text;
+    for (const ArgumentNotUsed& a : unused) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(a.index);
+        switch (a.why) {
+            case UnusedArgument::misplaced: text += 'm'; break;
+            case UnusedArgument::replaced: text += 'r'; break;
+            case UnusedArgument::after_blank: text += 'b'; break;
+        }
+    }
+    return text;
+}
+
+// The input file starts as input_kvr.ini and the output format blank, as in the main program. Every
+// argument that the rule does not use is returned with the reason.
+TEST(ScanArgs, PositionalOptionsHelpAndArgumentsNotUsed) {
     const std::vector<ArgsCase> cases = {
         {{}, "input_kvr.ini", "", false},
         {{"case.ini"}, "case.ini", "", false},
         {{"case.ini", "PNG"}, "case.ini", "PNG", false},
-        {{"case.ini", "PNG", "extra"}, "case.ini", "PNG", false},
+        {{"case.ini", "PNG", "extra"}, "case.ini", "PNG", false, "2m"},
         {{"-i", "case.ini", "PNG"}, "case.ini", "PNG", false},
-        {{"-o", "PNG", "case.ini"}, "input_kvr.ini", "PNG", false},
+        {{"-i", "case.ini", "-o", "PNG"}, "case.ini", "PNG", false},
+        {{"--input", "case.ini"}, "case.ini", "", false},
+        {{"-o", "PNG", "case.ini"}, "input_kvr.ini", "PNG", false, "2m"},
+        {{"-o", "PNG", "case.ini", "TEC"}, "input_kvr.ini", "PNG", false, "2m 3m"},
         {{"case.ini", "-o", "png"}, "case.ini", "png", false},
         {{"--INPUT", "a.ini", "--output", "tec"}, "a.ini", "tec", false},
         {{"-i", "-h"}, "-h", "", false},
         {{"--input=case.ini"}, "--input=case.ini", "", false},
         {{"-i"}, "", "", false},
-        {{"a.ini", "", "PNG"}, "a.ini", "", false},
-        {{"a.ini", "-o", "", "-h"}, "a.ini", "", false},  // a blank option value ends the scan
-        {{" -h"}, " -h", "", false},                      // a leading blank: no option
+        {{"a.ini", "-o"}, "a.ini", "", false},
+        {{"a.ini", "", "PNG"}, "a.ini", "", false, "2b"},
+        {{"a.ini", "  ", "PNG", "x"}, "a.ini", "", false, "2b 3b"},  // an argument of blanks is blank
+        {{"", "a.ini"}, "input_kvr.ini", "", false, "1b"},
+        {{"a.ini", "-o", "", "-h"}, "a.ini", "", false, "3b"},  // a blank option value ends the scan
+        {{" -h"}, " -h", "", false},                            // a leading blank: no option
         {{"-H"}, "input_kvr.ini", "", true},
         {{"--help"}, "input_kvr.ini", "", true},
         {{"-?"}, "input_kvr.ini", "", true},
-        {{"a.ini", "PNG", "-h"}, "a.ini", "PNG", true},   // help after other arguments
-        {{"-i", "a.ini", "-i", "b.ini"}, "b.ini", "", false},  // later options override earlier ones
+        {{"a.ini", "PNG", "-h"}, "a.ini", "PNG", true},  // help after other arguments
+        {{"a.ini", "x", "y", "-h"}, "a.ini", "x", true},
+        // Later options replace earlier values, which are then not used.
+        {{"-i", "a.ini", "-i", "b.ini"}, "b.ini", "", false, "1r"},
+        {{"a.ini", "-i", "b.ini"}, "b.ini", "", false, "0r"},
+        {{"a.ini", "PNG", "-o", "PS"}, "a.ini", "PS", false, "1r"},
+        {{"a.ini", "PNG", "-i", "b.ini"}, "b.ini", "PNG", false, "0r"},
+        {{"a.ini", "-i", "b.ini", "PNG"}, "b.ini", "PNG", false, "0r"},  // the format follows the value of -i
+        {{"-o", "PNG", "-i", "a.ini", "PS"}, "a.ini", "PS", false, "1r"},
+        {{"a.ini", "PNG", "-o", ""}, "a.ini", "", false, "1r"},  // a blank value replaces one too
+        {{"-o", "PNG", "extra", "-o", "PS", "", "more"}, "input_kvr.ini", "PS", false, "1r 2m 6b"},
         {{std::string(300, 'x') + ".ini"}, std::string(300, 'x') + ".ini", "", false},  // never cut
     };
     for (const ArgsCase& c : cases) {
         std::string input = "input_kvr.ini";
         std::string output;
-        const bool help = scan_args(c.args, input, output);
+        const ArgsScan scan = scan_args(c.args, input, output);
         std::string shown;
         for (const std::string& a : c.args) shown += "[" + a + "]";
-        EXPECT_EQ(help, c.help) << shown;
+        EXPECT_EQ(scan.help, c.help) << shown;
         if (!c.help) {
             EXPECT_EQ(input, c.input) << shown;
             EXPECT_EQ(output, c.output) << shown;
         }
+        EXPECT_EQ(unused_text(scan.unused), c.unused) << shown;
+    }
+}
+
+// Each argument that is not used gets one WARNING line that quotes it, with the reason as a hint; the
+// arguments that are used print nothing.
+TEST(IoGetArgs, NamesEveryArgumentThatIsNotUsed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"wing.ini", "PNG"}, ""},
+        {{"-i", "wing.ini", "-o", "PNG"}, ""},
+        {{"--input", "wing.ini"}, ""},
+        {{"-o", "PNG", "wing.ini"},
+         " WARNING: argument \"wing.ini\" is not used (the input file comes first or after -i, the format right "
+         "after it or after -o)\n"},
+        {{"wing.ini", "PNG", "-o", "PS"}, " WARNING: argument \"PNG\" is not used (a later argument replaces it)\n"},
+        {{"a.ini", "", " x "},
+         " WARNING: argument \" x \" is not used (a blank argument before it ends the command line)\n"},
+        {{"a.ini", "-i", "b.ini", "PNG", "extra", "", "more"},
+         " WARNING: argument \"a.ini\" is not used (a later argument replaces it)\n"
+         " WARNING: argument \"extra\" is not used (the input file comes first or after -i, the format right "
+         "after it or after -o)\n"
+         " WARNING: argument \"more\" is not used (a blank argument before it ends the command line)\n"},
+    };
+    for (const Case& c : cases) {
+        std::string input = "input_kvr.ini";
+        std::string output;
+        const std::string out = testing_support::capture_stdout([&] { io_get_args(c.args, input, output); });
+        EXPECT_EQ(out, c.out) << ::testing::PrintToString(c.args);
     }
 }
 

@@ -79,9 +79,10 @@ protected:
 
     // Runs drevane in the working directory with the arguments, the text on standard input and PATH; the
     // environment is the test's own otherwise, without GDFONTPATH. Standard output goes to `screen` when
-    // one is given (the output is then not read back).
+    // one is given (the output is then not read back). The descriptors in `closed` are closed when the
+    // program starts.
     ProgramRun run(const std::vector<std::string>& args, const std::string& input, const std::string& path,
-                   const fs::path& screen = {}) const {
+                   const fs::path& screen = {}, const std::vector<int>& closed = {}) const {
         const fs::path in = base_ / "stdin.txt";
         const fs::path out = screen.empty() ? base_ / "stdout.txt" : screen;
         const fs::path err = base_ / "stderr.txt";
@@ -107,6 +108,7 @@ protected:
             if (std::freopen(in.c_str(), "r", stdin) == nullptr) ::_exit(91);
             if (std::freopen(out.c_str(), "w", stdout) == nullptr) ::_exit(92);
             if (std::freopen(err.c_str(), "w", stderr) == nullptr) ::_exit(93);
+            for (const int fd : closed) ::close(fd);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(94);
         }
@@ -427,6 +429,51 @@ TEST_F(DrevaneProgram, ScreenReportThatCannotBeWritten) {
     // The help text too; a run that stops after an error message keeps its status 1.
     EXPECT_EQ(run({"-h"}, "", bin().string(), "/dev/full").status, 2);
     EXPECT_EQ(run({"nothere.dat", "1", "auto"}, "", bin().string(), "/dev/full").status, 1);
+}
+
+// A standard stream that is closed when the program starts is opened on the null device, so no file of the
+// run takes its number: a closed standard output is a screen report that could not be written (status 2
+// and the line on standard error, the files as always); a closed standard input ends at the first prompt.
+TEST_F(DrevaneProgram, ClosedStandardStreams) {
+    copy_data("tower_moment.dat");
+    const std::string lost = " Error: standard output could not be written: the screen report is incomplete\n";
+    struct Case {
+        std::string what;
+        std::vector<int> closed;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"standard output", {1}, {"tower_moment.dat", "1040", "1e-6"}, 2, "", lost},
+        {"standard input and error", {0, 2}, {"tower_moment.dat", "1040", "1e-6"}, 0, golden("tower_moment.out"), ""},
+        {"standard input at a prompt", {0}, {"tower_moment.dat", "1040"}, 1, startup + "Enter tolerance (or auto)\n",
+         "drevane: standard input ended at the prompt \"Enter tolerance (or auto)\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : files()) {
+            if (name != "tower_moment.dat") fs::remove_all(work() / name);
+        }
+        fs::remove(log());
+        const ProgramRun r = run(c.args, "", bin().string(), {}, c.closed);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        if (c.status == 1) {
+            EXPECT_EQ(files(), std::vector<std::string>{"tower_moment.dat"});
+            continue;
+        }
+        EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_tower_moment.tex",
+                                                     "tec_tower_moment_C_m.dat", "tec_tower_moment_N.dat",
+                                                     "tower_moment.dat"}));
+        EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
+        EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
+        EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
+        EXPECT_EQ(written("plot_kvr.gplot"), golden("tower_moment.gplot"));
+        EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+    }
 }
 
 // gnuplot that cannot be run ends the program with exit status 124 after every output is complete.

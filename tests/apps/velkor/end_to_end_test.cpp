@@ -4,7 +4,9 @@
 // `input/` (the files the run starts with; or `source`, naming a folder of the project whose files the run
 // starts with, such as an example study) and `expected/` (stdout, stderr, status and files/: every file
 // the run leaves besides its inputs, byte for byte). A case with a file `no_programs` runs without the
-// stand-in programs (gnuplot cannot be started). The run happens in a fresh directory with LC_ALL=C,
+// stand-in programs (gnuplot cannot be started); a file `closed` names standard descriptors (0, 1, 2,
+// separated by blanks or lines) that the run starts with closed, whose expected text is then empty. The
+// run happens in a fresh directory with LC_ALL=C,
 // OMP_DYNAMIC=false and stand-in gnuplot and epstopdf programs first on PATH; they log their command lines
 // to commands.log (so the log pins the external commands) and create the files a real run would. Lines of
 // standard output that depend on the machine ("Compiler:", "Analysis took") are not compared.
@@ -85,9 +87,9 @@ struct RunResult {
 
 // Runs velkor in `dir` with the arguments; PATH holds the stand-ins first, or only `bin` when
 // `programs_missing` (no gnuplot can be found). Standard output goes to `screen` when one is given (it is
-// then not read back).
+// then not read back). The descriptors in `closed` are closed when the program starts.
 RunResult run_velkor(const fs::path& dir, const std::vector<std::string>& args, const fs::path& bin,
-                     bool programs_missing, const fs::path& screen = {}) {
+                     bool programs_missing, const fs::path& screen = {}, const std::set<int>& closed = {}) {
     const fs::path out = screen.empty() ? dir / ".stdout" : screen;
     const fs::path err = dir / ".stderr";
     const std::string path = programs_missing ? bin.string() : bin.string() + ":/usr/bin:/bin";
@@ -107,6 +109,7 @@ RunResult run_velkor(const fs::path& dir, const std::vector<std::string>& args, 
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const int fd : closed) posix_spawn_file_actions_addclose(&actions, fd);
     pid_t pid = 0;
     RunResult result;
     const int rc = posix_spawn(&pid, VELKOR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
@@ -146,6 +149,14 @@ std::map<std::string, std::string> files_below(const fs::path& root) {
     return files;
 }
 
+// The descriptors a case closes: the numbers in its file `closed`, if it has one.
+std::set<int> read_closed(const fs::path& file) {
+    std::set<int> closed;
+    std::ifstream in(file);
+    for (int fd = 0; in >> fd;) closed.insert(fd);
+    return closed;
+}
+
 std::vector<std::string> read_args(const fs::path& file) {
     std::vector<std::string> args;
     std::ifstream in(file);
@@ -183,7 +194,8 @@ CaseRun run_case(const std::string& name, const std::string& tag,
     for (const auto& [file, text] : replaced_inputs) write_text(run_dir / file, text);
     const std::map<std::string, std::string> before = files_below(run_dir);
     CaseRun run;
-    run.result = run_velkor(run_dir, read_args(cases_dir / name / "args"), bin, programs_missing);
+    run.result = run_velkor(run_dir, read_args(cases_dir / name / "args"), bin, programs_missing, {},
+                            read_closed(cases_dir / name / "closed"));
     for (const auto& [file, text] : files_below(run_dir)) {
         const auto it = before.find(file);
         if (it == before.end() || it->second != text) run.outputs[file] = text;
@@ -407,6 +419,61 @@ TEST(VelkorMissingOutputs, ScreenReportThatCannotBeWritten) {
     }
     EXPECT_EQ(run_velkor(run_dir, {"nothere.ini"}, work / "bin", false, "/dev/full").status, 1);
     fs::remove_all(work);
+}
+
+// A plot format on the command line that unsteady or FIELD data cannot take, in any letter case, gets the
+// warning that the same format in the INI file gets, after the data file is read; the run writes what it
+// writes with the study's own format (TEC for the unsteady example, FILES for the FIELD one). TEC and FILES
+// get no warning.
+TEST(VelkorCommandLineFormat, APlotFormatThatTheDataCannotTakeIsWarnedAbout) {
+    const std::string unsteady = "\nWarning: For unsteady mode, output can only be in TecPlot or Files format...\n\n";
+    const std::string field = "\nWarning: For field data mode, output can only be in TecPlot or Files format...\n\n";
+    struct Case {
+        std::string example;  // a case that runs the example with its own format
+        std::string ini;
+        std::string format;
+        std::string warning;  // the warning block, or empty
+        bool same_files;      // the outputs of the example's own format
+    };
+    const std::vector<Case> cases = {
+        {"example_unsteady", "cylinder.ini", "PDF", unsteady, true},
+        {"example_unsteady", "cylinder.ini", "TEX", unsteady, true},
+        {"example_unsteady", "cylinder.ini", "ps", unsteady, true},
+        {"example_unsteady", "cylinder.ini", "WIN", unsteady, true},
+        {"example_unsteady", "cylinder.ini", "TEC", "", true},
+        {"example_unsteady", "cylinder.ini", "FILES", "", false},  // no Tecplot files
+        {"example_field", "surface.ini", "pdf", field, true},
+        {"example_field", "surface.ini", "FILES", "", true},
+        {"example_field", "surface.ini", "TEC", "", false},  // the Tecplot layout of the result files
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini + " -o " + c.format);
+        const fs::path work = fs::temp_directory_path() / ("velkor_cmdline_format_" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        const fs::path run_dir = work / "run";
+        fs::create_directories(run_dir);
+        std::string source = slurp(cases_dir / c.example / "source");
+        while (!source.empty() && (source.back() == '\n' || source.back() == ' ')) source.pop_back();
+        fs::copy(fs::path(VELKOR_SOURCE_DIR) / source, run_dir, fs::copy_options::recursive);
+        write_stubs(work / "bin");
+        const std::map<std::string, std::string> before = files_below(run_dir);
+        const RunResult r = run_velkor(run_dir, {"-i", c.ini, "-o", c.format}, work / "bin", false);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        const fs::path expected = cases_dir / c.example / "expected";
+        std::string out = slurp(expected / "stdout");
+        out.insert(out.find("Applying verification procedure"), c.warning);
+        EXPECT_EQ(comparable_stdout(r.out), out);
+        if (c.same_files) {
+            std::map<std::string, std::string> outputs;
+            for (const auto& [file, text] : files_below(run_dir)) {
+                const auto it = before.find(file);
+                if (it == before.end() || it->second != text) outputs[file] = text;
+            }
+            EXPECT_EQ(outputs, files_below(expected / "files"));
+        }
+        fs::remove_all(work);
+    }
 }
 
 }  // namespace
