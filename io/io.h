@@ -73,6 +73,9 @@ struct ua_type {
     int nphi = 0;
     int nphimin = 0;
     int UncertaintySolution = 0;  // 1-based row, in file order, of the reported solution
+    // The data file lists the solutions coarsest first (descending step size), the reverse of the storage
+    // order; see file_row.
+    bool descending = false;
     bool Showp = false;
     bool ShowAllUncertainties = false;
 
@@ -127,6 +130,10 @@ inline double& fitpar(ua_type& ua, int ivar, int c) {
 inline double fitpar(const ua_type& ua, int ivar, int c) {
     return ua.fitpars[static_cast<std::size_t>(ivar) * static_cast<std::size_t>(nfit(ua)) + static_cast<std::size_t>(c)];
 }
+
+// The row of storage row k (0-based) among the solution rows of the data file, counted from 1 in file order,
+// as UncertaintySolution counts them.
+inline int file_row(const ua_type& ua, int k) { return ua.descending ? ua.nphi - k : k + 1; }
 
 // A steady variable whose count on the nresults line is 0: it is left out of the analysis, so it has no
 // fit and no uncertainty estimate, and the writers show it as they show a variable without an acceptable fit.
