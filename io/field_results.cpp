@@ -125,13 +125,17 @@ std::string fielddata_fit_file_name(const ua_type& ua, int v) {
                        std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(v)])) + ".dat");
 }
 
+std::string fielddata_uncertainty_file_name(const ua_type& ua, int i, bool percent) {
+    return (percent ? "u_Percentage_" : "u_") + std::string(trim_right(ua.CaseName)) + "_file_" +
+           std::string(trim_right(strrep(ua.fieldfile[static_cast<std::size_t>(i)], "/", "_")));
+}
+
 int io_w_fielddata_files(const ua_type& ua) {
     if (ua.io_option_input != io_input_field) return 0;
     static const FortranLayout i0 = fmt_parse("(I0)");
     static const FortranLayout progress = fmt_parse("(TR1,A,I0,A,I0)");
 
     const int nv = ua.nVariables;
-    const std::string case_name(trim_right(ua.CaseName));
 
     // The quantity names as a Tecplot variables list and as free-format output of 20-character texts (one
     // leading blank, no separator). A name that fills its column or is longer is written whole with one
@@ -161,14 +165,13 @@ int io_w_fielddata_files(const ua_type& ua) {
 
     for (int i = 0; i < ua.nphi; ++i) {
         out_fmt(progress, "Writing file ", i + 1, " of ", ua.nphi);
-        const std::string source(trim_right(strrep(ua.fieldfile[static_cast<std::size_t>(i)], "/", "_")));
-        const std::string absolute = "u_" + case_name + "_file_" + source;
-        int code = write_output_file(absolute, uncertainty_file_text(ua, i, ua.uloc, false, tecplot_header,
-                                                                    plain_header, row_layout, row));
+        int code = write_output_file(fielddata_uncertainty_file_name(ua, i, false),
+                                     uncertainty_file_text(ua, i, ua.uloc, false, tecplot_header, plain_header,
+                                                           row_layout, row));
         if (code != 0) return code;
-        const std::string percent = "u_Percentage_" + case_name + "_file_" + source;
-        code = write_output_file(percent, uncertainty_file_text(ua, i, ua.uloc_pct, true, tecplot_header,
-                                                               plain_header, row_layout, row));
+        code = write_output_file(fielddata_uncertainty_file_name(ua, i, true),
+                                 uncertainty_file_text(ua, i, ua.uloc_pct, true, tecplot_header, plain_header,
+                                                       row_layout, row));
         if (code != 0) return code;
     }
     return 0;

@@ -14,6 +14,12 @@ struct ua_type;
 // The fit file of quantity v (0 … nVariables−1): fit_data_<case>_<quantity>.dat, cleaned by fixfilename.
 std::string fielddata_fit_file_name(const ua_type& ua, int v);
 
+// The uncertainty file of stored solution i (0 … nphi−1): u_<case>_file_<source>, or with percent
+// u_Percentage_<case>_file_<source>, <source> the solution's point-file name with "/" written as "_" (no
+// cleaning, no extension). Two point-file names can give one source ("a/b_c.dat" and "a_b/c.dat", or one
+// file named by two rows): the later solution's files then replace the earlier one's.
+std::string fielddata_uncertainty_file_name(const ua_type& ua, int i, bool percent);
+
 // Nothing unless the input is FIELD. Otherwise, per quantity v, fit_data_<case>_<quantity>.dat (the name
 // cleaned by fixfilename): x, y, z, phi0, the error constants and the orders of every point; then per
 // solution i, with the line "Writing file i of nphi" on standard output, u_<case>_file_<source> and

@@ -71,6 +71,7 @@ void initialize(ua_type& ua, std::string_view version) {
     ua.nphi = 0;
     ua.nphimin = 0;
     ua.UncertaintySolution = 1;
+    ua.descending = false;
     ua.Showp = true;
     ua.ShowAllUncertainties = false;
 }

@@ -12,6 +12,7 @@
 // variable ivar are contiguous. coords holds nphi rows and 3·nPoints columns, column by column.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -72,6 +73,9 @@ struct ua_type {
     int nphi = 0;
     int nphimin = 0;
     int UncertaintySolution = 0;  // 1-based row, in file order, of the reported solution
+    // The data file lists the solutions coarsest first (descending step size), the reverse of the storage
+    // order; see file_row.
+    bool descending = false;
     bool Showp = false;
     bool ShowAllUncertainties = false;
 
@@ -127,10 +131,32 @@ inline double fitpar(const ua_type& ua, int ivar, int c) {
     return ua.fitpars[static_cast<std::size_t>(ivar) * static_cast<std::size_t>(nfit(ua)) + static_cast<std::size_t>(c)];
 }
 
+// The row of storage row k (0-based) among the solution rows of the data file, counted from 1 in file order,
+// as UncertaintySolution counts them.
+inline int file_row(const ua_type& ua, int k) { return ua.descending ? ua.nphi - k : k + 1; }
+
 // A steady variable whose count on the nresults line is 0: it is left out of the analysis, so it has no
 // fit and no uncertainty estimate, and the writers show it as they show a variable without an acceptable fit.
 inline bool left_out(const ua_type& ua, int ivar) {
     return !ua.IsUnsteady && ua.nresults[static_cast<std::size_t>(ivar)] == 0;
+}
+
+// The storage rows first … last (in storage order, finest grid first) whose uncertainties the screen report
+// and the TeX table list for variable ivar. Without ShowAllUncertainties: the reported solution iref. With
+// it: unsteady data every solution; a steady variable left out of the analysis every solution from the
+// reported one on; any other steady variable the fitted solutions (the first nresults) from the reported
+// one on, and the reported one alone when it lies outside the fit, so that showing all uncertainties never
+// hides the reported one.
+struct ReportedRows {
+    int first = 0;
+    int last = 0;
+};
+inline ReportedRows reported_rows(const ua_type& ua, int ivar) {
+    const int iref = ua.iref[static_cast<std::size_t>(ivar)];
+    if (!ua.ShowAllUncertainties) return {iref, iref};
+    if (ua.IsUnsteady) return {0, ua.nphi - 1};
+    if (left_out(ua, ivar)) return {iref, ua.nphi - 1};
+    return {iref, std::max(iref, ua.nresults[static_cast<std::size_t>(ivar)] - 1)};
 }
 
 // Empties the object (io_destruct), stores the version text and sets the scalars to their defaults:

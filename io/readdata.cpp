@@ -488,6 +488,7 @@ void readdata(ua_type& ua, std::size_t memory_limit) {
     // Cell counts grow as the step size shrinks: a growing first column lists the coarsest solution first.
     const bool descending = ua.GridStepsizeMethod >= 0 ? count.order == 1 : count.order == 0;
     ua.nphi = count.nphi;
+    ua.descending = descending;
     out_fmt(text_number_layout(), "nphi = ", ua.nphi);
     static const FortranLayout text_layout = fmt_parse("(A)");
     out_fmt(text_layout, descending ? "solution data given in descending step size order"

@@ -80,10 +80,10 @@ void io_w_screen(const ua_type& ua, int ivar) {
     }
     out += fmt_free(" i        uloc     uloc(%)");
     out.push_back('\n');
-    // The reported solution, or with all uncertainties every fitted solution from it on (none when it lies
-    // outside the fit).
-    const int n = ua.ShowAllUncertainties ? ua.nresults[v] - iref : 1;
-    for (int j = iref; j < iref + n; ++j) {
+    // The reported solution, or with all uncertainties every fitted solution from it on (the reported one
+    // alone when it lies outside the fit).
+    const ReportedRows rows = reported_rows(ua, ivar);
+    for (int j = rows.first; j <= rows.last; ++j) {
         line(uloc_row, j + 1, at(ua.uloc, nphi, j, ivar), at(ua.uloc_pct, nphi, j, ivar));
     }
     out.push_back('\n');

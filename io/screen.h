@@ -1,5 +1,6 @@
 // The screen report of one steady variable: its solutions, fit status, fitted form and parameters, and the
-// uncertainty of the reported solution (or of every fitted solution from it on).
+// uncertainty of the reported solution (or of every fitted solution from it on, and of the reported one
+// alone when it lies outside the fit).
 #pragma once
 
 #include <string_view>

@@ -180,23 +180,14 @@ void io_w_table(const ua_type& ua, TexTable& table, int ivar) {
         order_cell += "$";
     }
 
-    int first = ua.iref[v];
-    int last = ua.iref[v];
-    if (ua.ShowAllUncertainties) {
-        if (ua.IsUnsteady) {
-            first = 0;
-            last = nphi - 1;
-        } else if (left_out(ua, ivar)) {
-            last = nphi - 1;  // no fit: every solution from the reported one on, each with its "--"
-        } else {
-            last = ua.nresults[v] - 1;  // from the reported solution; none when it lies outside the fit
-        }
-    }
+    // The reported solution, or with all uncertainties more rows, the reported one always among them (a
+    // variable without an estimate shows "--" in each).
+    const ReportedRows rows = reported_rows(ua, ivar);
 
     std::string out;
     std::string uncertainty_cell;
     std::string step_cell;
-    for (int w = first; w <= last; ++w) {
+    for (int w = rows.first; w <= rows.last; ++w) {
         uncertainty_cell.clear();
         if (no_fit) {
             uncertainty_cell += missing_cell;

@@ -45,11 +45,11 @@ bool tex_table_failed(const TexTable& table);
 void io_w_table_header(const ua_type& ua, TexTable& table);
 
 // velkor: the rows of variable ivar: the reported solution, or with all uncertainties every solution
-// (unsteady) or the fitted solutions from the reported one on (steady; all solutions from the reported one on
-// for a variable left out of the analysis); each with phi0, the solution, its
-// uncertainty in percent and, with Showp, the observed orders (the marker $^{*~1, 2}$ for two-term fits).
-// A variable without an acceptable fit (negative status) or left out of the analysis (steady, count 0)
-// shows "--" for phi0, the uncertainty and the orders.
+// (unsteady) or the fitted solutions from the reported one on (steady; the reported one alone when it lies
+// outside the fit; all solutions from the reported one on for a variable left out of the analysis); each
+// with phi0, the solution, its uncertainty in percent and, with Showp, the observed orders (the marker
+// $^{*~1, 2}$ for two-term fits). A variable without an acceptable fit (negative status) or left out of the
+// analysis (steady, count 0) shows "--" for phi0, the uncertainty and the orders.
 void io_w_table(const ua_type& ua, TexTable& table, int ivar);
 
 // velkor: a rule between the blocks of two variables when all uncertainties are shown (not after the last).

@@ -256,9 +256,9 @@ void unsteady_block(Run& run, int ivar) {
     text += '\n';
     text += fmt_free(" i        uloc     uloc(%)");
     text += '\n';
-    const int first = ua.ShowAllUncertainties ? 0 : ua.iref[static_cast<std::size_t>(ivar)];
-    const int last = ua.ShowAllUncertainties ? ua.nphi - 1 : first;
-    for (int j = first; j <= last; ++j) {
+    // The reported solution, or with all uncertainties every solution.
+    const ReportedRows rows = reported_rows(ua, ivar);
+    for (int j = rows.first; j <= rows.last; ++j) {
         text += fmt_str(row, j + 1, at(ua.uloc, ua.nphi, j, ivar), at(ua.uloc_pct, ua.nphi, j, ivar));
         text += '\n';
     }

@@ -58,6 +58,7 @@ TEST(ReadField, MasterFileOrder) {
     EXPECT_EQ(r.ua.phi_exp, (std::vector<double>(6, 0.0)));
     for (int k = 0; k < 3; ++k) {
         const int s = 3 - k;
+        EXPECT_EQ(file_row(r.ua, k), s);  // sol<s>.dat is row s of the master file
         for (int p = 0; p < 3; ++p) {
             EXPECT_EQ(at(r.ua.phi, 3, k, 2 * p), 10 * s + p);
             EXPECT_EQ(at(r.ua.phi, 3, k, 2 * p + 1), 100 * s + p);

@@ -66,10 +66,12 @@ TEST(ReadIntegral, OrderStorageAndStepSizes) {
         EXPECT_EQ(r.ua.VARNAME, (std::vector<std::string>{"a", "b"}));
         EXPECT_EQ(r.ua.nresults, (std::vector<int>{3, 3}));
         EXPECT_EQ(r.ua.phi_exp, (std::vector<double>{0, 0}));
+        EXPECT_EQ(r.ua.descending, c.descending);
         for (int k = 0; k < 3; ++k) {
             const int file_row = c.descending ? 2 - k : k;
             EXPECT_EQ(at(r.ua.phi, 3, k, 0), 10 + file_row);
             EXPECT_EQ(at(r.ua.phi, 3, k, 1), 20 + file_row);
+            EXPECT_EQ(velkor::file_row(r.ua, k), file_row + 1);
         }
         // UncertaintySolution 1: the first row of the file.
         EXPECT_EQ(r.ua.UncertaintySolution, 1);

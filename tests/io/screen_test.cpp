@@ -128,7 +128,9 @@ TEST(ScreenReport, OrderFieldAndUncertaintyRows) {
     const std::vector<TailCase> cases = {
         {"all from 1", 0, 3, 2.0, 2.0, "p        =   2.00\n",
          "  1  1.0000E-02        2.00\n  2  2.0000E-02        4.00\n  3  4.0000E-02        8.00\n"},
-        {"reported outside the fit", 2, 2, 2.0, 2.0, "p        =   2.00\n", ""},
+        // All uncertainties never hide the reported solution: outside the fit it is listed alone.
+        {"reported outside the fit", 2, 2, 2.0, 2.0, "p        =   2.00\n", "  3  4.0000E-02        8.00\n"},
+        {"reported last of the fit", 2, 3, 2.0, 2.0, "p        =   2.00\n", "  3  4.0000E-02        8.00\n"},
         {"order too wide", 0, 1, 1234.0, 2.0, "p        = ******\n", "  1  1.0000E-02        2.00\n"},
         {"negative order too wide", 0, 1, -100.0, 2.0, "p        = ******\n", "  1  1.0000E-02        2.00\n"},
         {"infinite percentage", 0, 1, 2.0, inf, "p        =   2.00\n", "  1  1.0000E-02    Infinity\n"},

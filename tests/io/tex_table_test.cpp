@@ -160,11 +160,32 @@ TEST(TexTable, ColumnsAndRowsShown) {
          "      \\ensuremath{x} & $3.00$ & $0.00 \\times 10^{+0}$ & $3.00 \\times 10^{+0}$ & $30.0\\%$ \\\\\n"
          "      \\hline\n"
          "    \\end{tabular}\n"},
+        // All uncertainties never hide the reported solution: outside the fit its row stands alone.
         {"steady, reported solution outside the fit", false, false, true, 2, 2,
          "    \\begin{tabular}{|l|r|r|r|r|}\n"
          "      \\hline\n"
          "      Item & $h_i$ & $\\phi_0$ & $\\phi_1$ & $U_\\phi$ \\\\\n"
          "      \\hline\n"
+         "      \\ensuremath{x} & $3.00$ & $0.00 \\times 10^{+0}$ & $3.00 \\times 10^{+0}$ & $30.0\\%$ \\\\\n"
+         "      \\hline\n"
+         "    \\end{tabular}\n"},
+        {"steady without a fit, reported solution outside the fit", false, true, true, 2, 2,
+         "    \\begin{tabular}{|l|r|r|r|r|r|}\n"
+         "      \\hline\n"
+         "      Item & $h_i$ & $\\phi_0$ & $\\phi_1$ & $U_\\phi$ & $p$ \\\\\n"
+         "      \\hline\n"
+         "      \\ensuremath{x} & $3.00$ & -- & $3.00 \\times 10^{+0}$ & -- & -- \\\\\n"
+         "      \\hline\n"
+         "    \\end{tabular}\n",
+         -2},
+        {"unsteady, all solutions around the reported one", true, false, true, 1, 3,
+         "    \\begin{tabular}{|l|r|r|r|r|r|}\n"
+         "      \\hline\n"
+         "      Item & $h_i$ & $t_i$ & $\\phi_0$ & $\\phi_1$ & $U_\\phi$ \\\\\n"
+         "      \\hline\n"
+         "      \\ensuremath{x} & $1.00$ & $1.00$ & $0.00 \\times 10^{+0}$ & $1.00 \\times 10^{+0}$ & $10.0\\%$ \\\\\n"
+         "      \\ensuremath{x} & $2.00$ & $1.00$ & $0.00 \\times 10^{+0}$ & $2.00 \\times 10^{+0}$ & $20.0\\%$ \\\\\n"
+         "      \\ensuremath{x} & $3.00$ & $1.00$ & $0.00 \\times 10^{+0}$ & $3.00 \\times 10^{+0}$ & $30.0\\%$ \\\\\n"
          "      \\hline\n"
          "    \\end{tabular}\n"},
         {"unsteady without orders", true, false, false, 1, 3,
@@ -218,6 +239,7 @@ TEST(TexTable, ColumnsAndRowsShown) {
         ua.iconv[0] = c.iconv;
         for (int k = 0; k < 3; ++k) {
             ua.h[k] = k + 1.0;
+            if (c.unsteady) ua.t[k] = 1.0;
             at(ua.phi, 3, k, 0) = k + 1.0;
             at(ua.uloc_pct, 3, k, 0) = 10.0 * (k + 1);
         }
