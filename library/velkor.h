@@ -19,8 +19,9 @@
  * call to a text file in the current working directory of the calling process: "report_std.out" (steady)
  * or "report_unstd.out" (unsteady). The file is created when missing and is never truncated or deleted by
  * the library, so it grows with every call. A call that is refused before the fit (unknown Procedure,
- * n > nmax, fewer than 5 unsteady solutions) writes no report. A report file that cannot be created or
- * written is skipped silently; the results are not affected.
+ * n > nmax, fewer steady solutions to fit than the version needs, fewer than 5 unsteady solutions) writes no
+ * report. A report file that cannot be created or written is skipped silently; the results are not
+ * affected.
  *
  * Threads. All working data of a call is private to the call. Reports are appended through one
  * process-wide channel that is serialised by a mutex: each call's report is written in one piece, after the
@@ -49,7 +50,8 @@ void velkor_toolversion(int* major, int* minor, int* patch);
  *   nmax       in   number of solutions: the length of h, phi and uloc.
  *   h          in   nmax step sizes, finest grid first; the first one is the reference step.
  *   phi        in   nmax solutions, in the order of h.
- *   n          in   number of leading solutions (h[0..n-1], phi[0..n-1]) used in the fits.
+ *   n          in   number of leading solutions (h[0..n-1], phi[0..n-1]) used in the fits: at least 2
+ *                   (versions 2014 and 2016) or 3 (version 2023), at most nmax.
  *   uloc       out  nmax uncertainties, one per solution (all nmax are estimated from the fit).
  *   p          out  observed or imposed order of convergence; for the two-term fit (ier 3) the
  *                   second-order error constant.
@@ -60,8 +62,10 @@ void velkor_toolversion(int* major, int* minor, int* patch);
  *                    1  order fixed at 1,
  *                    2  order fixed at 2,
  *                    3  two-term fit phi0 + alfa*h + p*h^2,
- *                   -1  the arguments do not allow the procedure to run: n > nmax (uloc is then all 0,
- *                       nothing else is written, no report), input the procedure cannot use, or a
+ *                   -1  the arguments do not allow the procedure to run: n > nmax, n below the least
+ *                       count of the version (so also nmax below it, and any n <= 1), or input the
+ *                       procedure cannot use (a step size not finite or not above 0, a solution not
+ *                       finite); uloc[0..nmax-1] are then 0, nothing else is written, no report. Also a
  *                       Procedure other than 2014, 2016, 2023 (then nothing but ier is written),
  *                   -2  no acceptable fit (uloc all 0).
  *                   A negative status means there is no estimate to use.
@@ -86,8 +90,8 @@ void velkor_std(int Procedure, int nmax, const double* h, const double* phi, int
  *   ier        out  status:
  *                    0 .. 15  the kind of the chosen space-and-time fit,
  *                   -1        fewer than 5 solutions or input the procedure cannot use (uloc[0..n-1] are
- *                             then 1000.0, coef untouched, no report), or a Procedure other than 2014,
- *                             2016, 2023 (then nothing but ier is written),
+ *                             then 1000.0, none for n <= 0; coef untouched, no report), or a Procedure
+ *                             other than 2014, 2016, 2023 (then nothing but ier is written),
  *                   -2        no acceptable fit.
  *
  * The report of the call is appended to "report_unstd.out" in the working directory.

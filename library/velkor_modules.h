@@ -27,10 +27,18 @@
  * process-wide channel serialised by a mutex, so reporting calls may come from several threads at once; a
  * report file that cannot be written is skipped silently.
  *
- * Process end: tarsel_tools_mp_fit_std_, tarsel_tools_mp_fit_unstd_ and tarsel_2023_mp_stdev_unstd_ given a
- * fit kind outside their range (steady 0..3, unsteady 0..15) write the line
- * " Error in <routine>: ifit value <kind> not implemented" to standard output and end the calling process
- * with exit status 1. The procedures never pass such a kind; a direct caller must check its kinds.
+ * Process end: these exports, given a fit kind ifit outside the defined ones, write one line naming the
+ * routine in the last column to standard output and end the calling process with exit status 1:
+ *   tarsel_tools_mp_fit_std_              ifit outside 0..3                                 fit_std
+ *   tarsel_tools_mp_fit_unstd_            ifit outside 0..15                                fit_unstd
+ *   tarsel_2023_mp_stdev_std_             ifit outside 0..3 and n > 3                       fit_std
+ *   tarsel_2023_mp_stdev_unstd_           ifit outside 0..15, whatever n                    stdev_unstd
+ *   tarsel_20xx_mp_calc_weights_unstd_    ifit outside 0..15, weight_mode 2 or 3 and        fit_unstd
+ *     (all three sets: xx 14, 16, 23)     count >= 1
+ * The line is " Error in <routine>: ifit value " + ifit right-aligned in 12 columns + "  not implemented",
+ * for example " Error in fit_std: ifit value            7  not implemented". No other export ends the
+ * process (calc_weights_std leaves every weight 0 for an unknown weight_mode). The procedures never pass
+ * such a kind; a direct caller must check its kinds.
  */
 #ifndef VELKOR_MODULES_H
 #define VELKOR_MODULES_H
@@ -153,8 +161,11 @@ VELKOR_DECLARE_KERNEL_SET(tarsel_2023)
 
 /*
  * The procedures. Steady (ucalc_std_*): h, phi, uloc hold nmax values, the leading n are fitted; outputs
- * and statuses as velkor_std in velkor.h; report to "report_std.out". Unsteady (ucalc_unstd_*): x, t, phi,
- * uloc hold n values, coef 5; outputs and statuses as velkor_unstd; report to "report_unstd.out".
+ * and statuses as velkor_std in velkor.h; report to "report_std.out". A count they cannot use, n > nmax or n
+ * below 2 (ucalc_std_2014, ucalc_std_2016) or 3 (ucalc_std_2023), gives ier -1 with uloc[0..nmax-1] 0,
+ * nothing else written and no report. Unsteady (ucalc_unstd_*): x, t, phi, uloc hold n values, coef 5;
+ * outputs and statuses as velkor_unstd; report to "report_unstd.out". Fewer than 5 solutions give ier -1
+ * with uloc[0..n-1] 1000.0 (none for n <= 0), coef untouched and no report.
  * Extrapolation to zero iterative residual (ucalc_iter_*): the argument list of ucalc_std_*, h holding the
  * residual level of each solution; report to "report_iterative.out". Statuses of ucalc_iter_2023: 0 order
  * determined, 1 order 1, 2 two-term fit (p = second-order constant, alfa = first-order constant), -1 n > nmax
@@ -180,11 +191,14 @@ void tarsel_2023_mp_ucalc_iter_2023_(const double* h, const double* phi, double*
 void tarsel_2023_mp_ucalc_unstd_2023_(const double* x, const double* t, const double* phi, double* uloc,
                                       double* coef, const int* n, int* ier, const int* report);
 /* Unweighted residual standard deviation of the steady form ifit (0..3) with (phi0, alfa, p) over the first
-   n points (h already scaled by the reference step). */
+   n points (h already scaled by the reference step): sqrt(S/(n-2)) for ifit 1 and 2, else sqrt(S/(n-3)) and
+   0 for n = 3, S the sum of the squared residuals. Fewer points than the form has parameters (n < 2 for ifit
+   1 and 2, n < 3 otherwise) give NaN, no deviation. Ends the process for a kind outside 0..3 with n > 3. */
 double tarsel_2023_mp_stdev_std_(const int* ifit, const int* n, const double* h, const double* phi,
                                  const double* phi0, const double* alfa, const double* p);
 /* Unweighted residual standard deviation of the space-and-time form ifit (0..15) with coef[5] over the n
-   points; ends the process for a kind outside 0..15 (see above). */
+   points: sqrt(S/(n - npar)) with npar the form's number of parameters (3 to 5), 0 for n = npar, NaN for
+   fewer points (no deviation). Ends the process for a kind outside 0..15, whatever n (see above). */
 double tarsel_2023_mp_stdev_unstd_(const int* ifit, const int* n, const double* x, const double* t,
                                    const double* phi, const double* coef);
 

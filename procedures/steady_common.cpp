@@ -10,10 +10,10 @@
 namespace velkor {
 
 bool steady_entry(std::span<const double> h, std::span<const double> phi, std::span<double> uloc, int nmax,
-                  int n, int& ier, bool reject_two_points) {
+                  int n, int& ier, int min_points) {
     const std::size_t m = nmax > 0 ? static_cast<std::size_t>(nmax) : 0;
     for (std::size_t i = 0; i < m && i < uloc.size(); ++i) uloc[i] = 0.0;
-    if (n > nmax || uloc.size() < m || h.size() < m || phi.size() < m || (reject_two_points && n == 2)) {
+    if (n > nmax || n < min_points || uloc.size() < m || h.size() < m || phi.size() < m) {
         ier = -1;
         return false;
     }

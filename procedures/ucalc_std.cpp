@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "fit/kernel_limits.h"
@@ -266,7 +267,9 @@ SteadyChoice select_2016(const SteadyKernelSet& k, const StdRules2016& rules, St
 void ucalc_std_2016_rules(const SteadyKernelSet& k, const StdRules2016& rules, std::span<const double> h,
                           std::span<const double> phi, std::span<double> uloc, double& p, double& alfa,
                           double& phi0, int nmax, int n, int& ier, bool report) {
-    if (!steady_entry(h, phi, uloc, nmax, n, ier)) return;
+    // One solution (or none) leaves nothing to fit: it would pass for constant data with an uncertainty of
+    // 3e-20. Two are fitted.
+    if (!steady_entry(h, phi, uloc, nmax, n, ier, 2)) return;
     SteadySeries s = steady_scale(h, phi, n);
     ReportSink sink("report_std.out", report);
     report_series_head(sink, rules.version_line, h, s, false);
@@ -500,8 +503,9 @@ void ucalc_std_2016(std::span<const double> h, std::span<const double> phi, std:
 void ucalc_std_2023(const SteadyKernelSet& kernels, std::span<const double> h, std::span<const double> phi,
                     std::span<double> uloc, double& p, double& alfa, double& phi0, int nmax, int n, int& ier,
                     bool report) {
-    // n = 2 leaves the deviations without degrees of freedom (division by n - 2 = 0): not runnable.
-    if (!steady_entry(h, phi, uloc, nmax, n, ier, true)) return;
+    // At least three solutions: n = 2 leaves the deviations without degrees of freedom (division by
+    // n - 2 = 0), and one solution (or none) leaves nothing to fit.
+    if (!steady_entry(h, phi, uloc, nmax, n, ier, 3)) return;
     SteadySeries s = steady_scale(h, phi, n);
     ReportSink sink("report_std.out", report);
     report_series_head(sink, " Version 2023", h, s, false);
@@ -520,6 +524,9 @@ void ucalc_std_2023(std::span<const double> h, std::span<const double> phi, std:
 
 double stdev_std(int ifit, int n, std::span<const double> h, std::span<const double> phi, double phi0, double alfa,
                  double p) {
+    // Fewer points than the form has parameters: no deviation to measure. NaN, which no deviation limit
+    // accepts, rather than a 0 that would pass for an exact fit.
+    if (n < (ifit == 1 || ifit == 2 ? 2 : 3)) return std::numeric_limits<double>::quiet_NaN();
     auto sum_sq = [&] {
         double s = 0.0;
         for (int i = 0; i < n; ++i) {

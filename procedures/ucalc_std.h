@@ -4,9 +4,10 @@
 // Arguments of every procedure: h, phi, uloc with nmax values each (step sizes finest grid first, the
 // solutions, the uncertainty of every solution out); p, alfa, phi0 out (for the two-term fit, ier 3, alfa
 // holds alfa_1 and p holds alfa_2); the first n solutions are fitted; ier out: the fit kind 0..3, -1 when
-// the arguments do not allow the procedure to run (n > nmax, a step size not finite or not above 0, a
-// solution not finite, for 2023 also n = 2), -2 when no fit is acceptable; report appends to
-// "report_std.out". For a negative ier uloc is all zero and p, alfa, phi0 carry no result.
+// the arguments do not allow the procedure to run (n > nmax, fewer than two solutions to fit, for 2023
+// fewer than three, a step size not finite or not above 0, a solution not finite), -2 when no fit is
+// acceptable; report appends to "report_std.out". For a negative ier uloc is all zero and p, alfa, phi0
+// carry no result; for ier -1 they are not written and no report is opened.
 //
 // Each procedure calls the kernels of its own version's set; the overloads taking a SteadyKernelSet run
 // the same rules on other kernels (tests use scripted fakes).
@@ -38,7 +39,8 @@ void ucalc_std_2023(const SteadyKernelSet& kernels, std::span<const double> h, s
 
 // Unweighted residual standard deviation of the steady form ifit with (phi0, alfa, p) over the first n
 // points (h already scaled): sqrt(S/(n-2)) for ifit 1 and 2; otherwise sqrt(S/(n-3)) for n > 3 and 0 for
-// n <= 3, where S is the sum of the squared residuals.
+// n = 3, where S is the sum of the squared residuals. Fewer points than the form has parameters (n < 2 for
+// ifit 1 and 2, n < 3 otherwise) give NaN. A kind outside 0..3 with n > 3 ends the process in fit_std.
 double stdev_std(int ifit, int n, std::span<const double> h, std::span<const double> phi, double phi0, double alfa,
                  double p);
 

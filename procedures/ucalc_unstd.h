@@ -8,7 +8,7 @@
 // Outputs by status:
 //   0 .. 15  coef and uloc(1..n) set (0 is also the result of constant data: uloc = 3e-20);
 //   -1       fewer than five solutions, or a step size that is not a finite positive number, or a solution
-//            that is not finite: uloc(1..n) = 1000.0, coef untouched, no report byte;
+//            that is not finite: uloc(1..n) = 1000.0 (nothing for n <= 0), coef untouched, no report byte;
 //   -2       coef = (mid-range, 0, 0, 2, 2), uloc untouched.
 // The arrays hold at least n values. Every overload taking a kernel set calls its kernels through it (tests
 // pass fakes); the plain overloads use the real kernels of the version's set.
@@ -38,8 +38,10 @@ void ucalc_unstd_2023(const UnsteadyKernelSet& kernels, std::span<const double> 
                       int& ier, bool report = true);
 
 // Unweighted residual standard deviation of fit kind ifit with coef over the n points:
-// sqrt(sum (phi_i - fit_unstd(ifit, coef, x_i, t_i))^2 / (n - npar)), 0 when n - npar <= 0.
-// A kind outside 0 .. 15 prints one line on standard output and ends the process (exit status 1).
+// sqrt(sum (phi_i - fit_unstd(ifit, coef, x_i, t_i))^2 / (n - npar)), 0 when n = npar, NaN when n < npar
+// (fewer points than the kind has parameters).
+// A kind outside 0 .. 15 (whatever n) prints one line on standard output and ends the process (exit
+// status 1).
 double stdev_unstd(int ifit, int n, std::span<const double> x, std::span<const double> t,
                    std::span<const double> phi, std::span<const double, 5> coef);
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "fit/tarsel_tools.h"
@@ -28,8 +29,13 @@ double stdev_unstd(int ifit, int n, std::span<const double> x, std::span<const d
         std::fputc('\n', stdout);
         quiet_stop(StopStatus::error);
     }
-    const int dof = n - unsteady_kind(ifit).npar;
-    if (dof <= 0) return 0.0;
+    const int npar = unsteady_kind(ifit).npar;
+    // Fewer points than the kind has parameters: no deviation to measure. NaN, which no deviation limit
+    // accepts, rather than a 0 that would pass for an exact fit. (Compared before n - npar is formed, which
+    // would overflow for the most negative counts.)
+    if (n < npar) return std::numeric_limits<double>::quiet_NaN();
+    const int dof = n - npar;
+    if (dof == 0) return 0.0;
     double s = 0.0;
     for (int i = 0; i < n; ++i) {
         const double r = phi[i] - fit_unstd(ifit, coef, x[i], t[i]);

@@ -1,10 +1,13 @@
 // The by-reference exports of the kernel and tools modules, reached through dlopen, give bit for bit the
 // results of the internal routines with the limits of their own set.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -567,22 +570,135 @@ TEST(ModuleExports, EachSteadySetRunsItsOwnLimits) {
     }
 }
 
-// A fit kind outside the defined ones ends the host process with the error status (1) after its message.
-TEST(ModuleExportsDeathTest, BadFitKindEndsTheHostWithTheErrorStatus) {
+// A fit kind outside the defined ones ends the host process with the error status (1) after its one line on
+// standard output: every export that can do so, with the condition velkor_modules.h gives for it. The
+// child joins its standard output to standard error, where the death test reads it.
+TEST(ModuleExportsDeathTest, BadFitKindEndsTheHostWithTheErrorStatusAndItsLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const LibraryHost& lib = LibraryHost::get();
     using FitStdExport = double (*)(const int*, const double*, const double*, const double*, const double*);
     using FitUnstdExport = double (*)(const int*, const double*, const double*, const double*);
-    auto fit_std_fn = LibraryHost::get().symbol<FitStdExport>("tarsel_tools_mp_fit_std_");
-    auto fit_unstd_fn = LibraryHost::get().symbol<FitUnstdExport>("tarsel_tools_mp_fit_unstd_");
-    ASSERT_NE(fit_std_fn, nullptr);
-    ASSERT_NE(fit_unstd_fn, nullptr);
+    using StdevStdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
+                                      const double*, const double*);
+    using StdevUnstdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
+                                        const double*);
+    using WeightsUnstdExport = void (*)(const double*, const double*, const double*, const double*, const int*,
+                                        const int*, double*, const int*);
+    auto fit_std_fn = lib.symbol<FitStdExport>("tarsel_tools_mp_fit_std_");
+    auto fit_unstd_fn = lib.symbol<FitUnstdExport>("tarsel_tools_mp_fit_unstd_");
+    auto stdev_std_fn = lib.symbol<StdevStdExport>("tarsel_2023_mp_stdev_std_");
+    auto stdev_unstd_fn = lib.symbol<StdevUnstdExport>("tarsel_2023_mp_stdev_unstd_");
+    ASSERT_TRUE(fit_std_fn && fit_unstd_fn && stdev_std_fn && stdev_unstd_fn);
+
     const double v = 1.0;
-    const std::array<double, 5> coef = {1, 1, 1, 1, 1};
+    const std::array<double, 5> coef = {1.0, 0.1, 0.2, 1.5, 1.2};
+    const std::vector<double> phi = unsteady_series()[1].phi;
+    const int nine = 9, four = 4, zero = 0, one = 1;
+    struct Ending {
+        std::string what;
+        std::function<void()> call;
+        const char* line;
+    };
+    std::vector<Ending> endings;
     for (int ifit : {-1, 4}) {
-        EXPECT_EXIT(fit_std_fn(&ifit, &v, &v, &v, &v), ::testing::ExitedWithCode(1), "");
+        endings.push_back({"fit_std " + std::to_string(ifit), [=] { fit_std_fn(&ifit, &v, &v, &v, &v); },
+                           ifit < 0 ? " Error in fit_std: ifit value           -1  not implemented"
+                                    : " Error in fit_std: ifit value            4  not implemented"});
     }
     for (int ifit : {-1, 16}) {
-        EXPECT_EXIT(fit_unstd_fn(&ifit, coef.data(), &v, &v), ::testing::ExitedWithCode(1), "");
+        endings.push_back({"fit_unstd " + std::to_string(ifit), [=] { fit_unstd_fn(&ifit, coef.data(), &v, &v); },
+                           ifit < 0 ? " Error in fit_unstd: ifit value           -1  not implemented"
+                                    : " Error in fit_unstd: ifit value           16  not implemented"});
+    }
+    // stdev_std reaches fit_std, and so its stop, with more than three points only.
+    for (int ifit : {-1, 4}) {
+        endings.push_back({"stdev_std " + std::to_string(ifit),
+                           [=, &phi] { stdev_std_fn(&ifit, &four, kX.data(), phi.data(), &v, &v, &v); },
+                           ifit < 0 ? " Error in fit_std: ifit value           -1  not implemented"
+                                    : " Error in fit_std: ifit value            4  not implemented"});
+    }
+    // stdev_unstd checks the kind first, whatever the count.
+    for (const int* n : {&nine, &zero}) {
+        for (int ifit : {-1, 16}) {
+            endings.push_back({"stdev_unstd " + std::to_string(ifit) + " n " + std::to_string(*n),
+                               [=, &phi] { stdev_unstd_fn(&ifit, n, kX.data(), kT.data(), phi.data(), coef.data()); },
+                               ifit < 0 ? " Error in stdev_unstd: ifit value           -1  not implemented"
+                                        : " Error in stdev_unstd: ifit value           16  not implemented"});
+        }
+    }
+    // calc_weights_unstd of every set evaluates the form for the robust weights, down to a single point.
+    for (const KernelSet& set : kSets) {
+        auto weights_fn = lib.symbol<WeightsUnstdExport>(export_name(set.module, "calc_weights_unstd").c_str());
+        ASSERT_NE(weights_fn, nullptr);
+        for (int weight_mode : {2, 3}) {
+            for (const int* count : {&nine, &one}) {
+                const int ifit = weight_mode == 2 ? 16 : -1;
+                endings.push_back(
+                    {export_name(set.module, "calc_weights_unstd") + " weight_mode " + std::to_string(weight_mode) +
+                         " count " + std::to_string(*count),
+                     [=, &phi] {
+                         std::vector<double> w(9);
+                         weights_fn(kX.data(), kT.data(), phi.data(), coef.data(), &ifit, &weight_mode, w.data(),
+                                    count);
+                     },
+                     ifit < 0 ? " Error in fit_unstd: ifit value           -1  not implemented"
+                              : " Error in fit_unstd: ifit value           16  not implemented"});
+            }
+        }
+    }
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.what);
+        EXPECT_EXIT(
+            {
+                if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) std::abort();
+                e.call();
+            },
+            ::testing::ExitedWithCode(1), std::string("(^|\n)") + e.line + "\n");
+    }
+}
+
+// The same kinds elsewhere return: stdev_std with three points or fewer, calc_weights_unstd without robust
+// weights or without points, and calc_weights_std whatever its weight_mode (unknown ones leave w at 0).
+TEST(ModuleExports, BadFitKindWithoutAnEvaluationReturns) {
+    const LibraryHost& lib = LibraryHost::get();
+    using StdevStdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
+                                      const double*, const double*);
+    using WeightsStdExport = void (*)(const double*, const double*, const double*, const double*, const double*,
+                                      const double*, const double*, const int*, double*, const int*);
+    using WeightsUnstdExport = void (*)(const double*, const double*, const double*, const double*, const int*,
+                                        const int*, double*, const int*);
+    auto stdev_std_fn = lib.symbol<StdevStdExport>("tarsel_2023_mp_stdev_std_");
+    ASSERT_NE(stdev_std_fn, nullptr);
+    const double v = 1.0;
+    const std::vector<double> phi = unsteady_series()[1].phi;
+    const int three = 3, two = 2;
+    for (int ifit : {-1, 4}) {
+        EXPECT_EQ(stdev_std_fn(&ifit, &three, kX.data(), phi.data(), &v, &v, &v), 0.0);
+        EXPECT_TRUE(std::isnan(stdev_std_fn(&ifit, &two, kX.data(), phi.data(), &v, &v, &v)));
+    }
+    const std::array<double, 5> coef = {1.0, 0.1, 0.2, 1.5, 1.2};
+    const int n = static_cast<int>(phi.size()), none = 0;
+    for (const KernelSet& set : kSets) {
+        SCOPED_TRACE(set.module);
+        auto wunstd = lib.symbol<WeightsUnstdExport>(export_name(set.module, "calc_weights_unstd").c_str());
+        auto wstd = lib.symbol<WeightsStdExport>(export_name(set.module, "calc_weights_std").c_str());
+        ASSERT_TRUE(wunstd && wstd);
+        const int ifit = 16;
+        for (int weight_mode : {0, 1}) {
+            std::vector<double> w(n, -1.0), want(n, -1.0);
+            wunstd(kX.data(), kT.data(), phi.data(), coef.data(), &ifit, &weight_mode, w.data(), &n);
+            calc_weights_unstd(kX, kT, phi, coef, 0, weight_mode, want);
+            EXPECT_TRUE(same_bits(w, want)) << weight_mode;
+        }
+        const int robust = 3;
+        std::vector<double> untouched(n, -1.0);
+        wunstd(kX.data(), kT.data(), phi.data(), coef.data(), &ifit, &robust, untouched.data(), &none);
+        EXPECT_EQ(untouched, std::vector<double>(n, -1.0));
+        for (int weight_mode : {-1, 4, 7}) {
+            std::vector<double> w(n, -1.0);
+            wstd(kX.data(), phi.data(), &v, &v, &v, &v, &v, &weight_mode, w.data(), &n);
+            EXPECT_EQ(w, std::vector<double>(n, 0.0)) << weight_mode;
+        }
     }
 }
 

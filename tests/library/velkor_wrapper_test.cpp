@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -241,6 +242,100 @@ TEST(VelkorWrapper, ProcedureRefusalsPassThrough) {
     }
 }
 
+// Counts the procedures cannot use, through velkor_std and the procedure exports (report flag absent, so
+// on): ier -1, uloc[0..nmax-1] 0 and nothing beyond them, p, alfa, phi0 untouched, no report file. The
+// steady series is the drag coefficient of examples/steady/forces.dat against its step sizes; h and phi hold
+// exactly max(nmax, 0) values (none: null pointers), so a read past them shows in the sanitizer build.
+TEST(VelkorWrapper, CountsTheProceduresCannotUseGiveNoEstimate) {
+    const std::vector<double> h_all = {1.0, 1.25, 1.5625, 1.953125, 2.44140625};
+    const std::vector<double> cd_all = {0.0254351, 0.0255802, 0.0258163, 0.0261528, 0.0266683};
+    struct Count {
+        const char* what;
+        int nmax, n;
+        bool only_2023;
+    };
+    const Count counts[] = {
+        {"n = 1", 5, 1, false},
+        {"n = 0", 5, 0, false},
+        {"n = -1", 5, -1, false},
+        {"n = INT_MIN", 5, std::numeric_limits<int>::min(), false},
+        {"nmax = 0, n = 0", 0, 0, false},
+        {"nmax = 0, n = 1", 0, 1, false},
+        {"nmax = 1, n = 1", 1, 1, false},
+        {"nmax = -1, n = -1", -1, -1, false},
+        {"n > nmax", 4, 5, false},
+        {"n = 2 (2023)", 5, 2, true},
+    };
+    const LibraryHost& lib = LibraryHost::get();
+    for (const Version& v : kVersions) {
+        auto exported = lib.symbol<StdExport>(
+            (std::string(v.module) + "_mp_ucalc_std_" + std::to_string(v.year) + "_").c_str());
+        ASSERT_NE(exported, nullptr);
+        for (const Count& c : counts) {
+            if (c.only_2023 && v.year != 2023) continue;
+            for (const bool through_export : {false, true}) {
+                SCOPED_TRACE(std::to_string(v.year) + " " + c.what + (through_export ? " export" : " velkor_std"));
+                WorkDir dir;
+                const std::size_t m = c.nmax > 0 ? static_cast<std::size_t>(c.nmax) : 0;
+                const std::vector<double> h(h_all.begin(), h_all.begin() + static_cast<std::ptrdiff_t>(m));
+                const std::vector<double> phi(cd_all.begin(), cd_all.begin() + static_cast<std::ptrdiff_t>(m));
+                std::vector<double> uloc(m + 2, 7.5);
+                double p = 7.5, alfa = 7.5, phi0 = 7.5;
+                int ier = 99;
+                if (through_export) {
+                    exported(h.data(), phi.data(), uloc.data(), &p, &alfa, &phi0, &c.nmax, &c.n, &ier, nullptr);
+                } else {
+                    velkor_std_fn()(v.year, c.nmax, h.data(), phi.data(), c.n, uloc.data(), &p, &alfa, &phi0, &ier);
+                }
+                EXPECT_EQ(ier, -1);
+                std::vector<double> want(m, 0.0);
+                want.insert(want.end(), {7.5, 7.5});
+                EXPECT_EQ(uloc, want);
+                EXPECT_EQ(p, 7.5);
+                EXPECT_EQ(alfa, 7.5);
+                EXPECT_EQ(phi0, 7.5);
+                EXPECT_TRUE(dir.empty());
+            }
+        }
+    }
+}
+
+// Fewer than five unsteady solutions, down to none and negative counts: ier -1, uloc[0..n-1] 1000.0 and
+// nothing beyond them, coef untouched, no report file; x, t, phi hold exactly max(n, 0) values.
+TEST(VelkorWrapper, UnsteadyCountsBelowFiveGiveNoEstimate) {
+    const UnsteadyCase u = unsteady_cases()[0];
+    const LibraryHost& lib = LibraryHost::get();
+    for (const Version& v : kVersions) {
+        auto exported = lib.symbol<UnstdExport>(
+            (std::string(v.module) + "_mp_ucalc_unstd_" + std::to_string(v.year) + "_").c_str());
+        ASSERT_NE(exported, nullptr);
+        for (const int n : {4, 1, 0, -1, std::numeric_limits<int>::min()}) {
+            for (const bool through_export : {false, true}) {
+                SCOPED_TRACE(std::to_string(v.year) + " n = " + std::to_string(n) +
+                             (through_export ? " export" : " velkor_unstd"));
+                WorkDir dir;
+                const auto m = static_cast<std::ptrdiff_t>(n > 0 ? n : 0);
+                const std::vector<double> x(u.x.begin(), u.x.begin() + m), t(u.t.begin(), u.t.begin() + m);
+                const std::vector<double> phi(u.phi.begin(), u.phi.begin() + m);
+                std::vector<double> uloc(static_cast<std::size_t>(m) + 2, 7.5);
+                std::array<double, 5> coef = {7.5, 7.5, 7.5, 7.5, 7.5};
+                int ier = 99;
+                if (through_export) {
+                    exported(x.data(), t.data(), phi.data(), uloc.data(), coef.data(), &n, &ier, nullptr);
+                } else {
+                    velkor_unstd_fn()(v.year, n, x.data(), t.data(), phi.data(), uloc.data(), coef.data(), &ier);
+                }
+                EXPECT_EQ(ier, -1);
+                std::vector<double> want(static_cast<std::size_t>(m), 1000.0);
+                want.insert(want.end(), {7.5, 7.5});
+                EXPECT_EQ(uloc, want);
+                EXPECT_EQ(coef, (std::array<double, 5>{7.5, 7.5, 7.5, 7.5, 7.5}));
+                EXPECT_TRUE(dir.empty());
+            }
+        }
+    }
+}
+
 // Successive calls append whole reports in the order of the calls; nothing is truncated.
 TEST(VelkorWrapper, SuccessiveCallsAppendTheirReports) {
     const std::vector<SteadyCase> cases = steady_cases();
@@ -428,6 +523,40 @@ TEST(ProcedureExports, StandardDeviationsMatchTheInternalOnes) {
         const double a = stdev_unstd_fn(&ifit, &n, u.x.data(), u.t.data(), u.phi.data(), coef.data());
         const double b = stdev_unstd(ifit, n, u.x, u.t, u.phi, coef);
         EXPECT_TRUE(same_bits({a}, {b})) << ifit;
+    }
+}
+
+// Fewer points than the form has parameters give NaN, no deviation; the arrays of a count below 1 may be
+// null, nothing is read.
+TEST(ProcedureExports, StandardDeviationsOfTooFewPointsAreNaN) {
+    const LibraryHost& lib = LibraryHost::get();
+    using StdevStdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
+                                      const double*, const double*);
+    using StdevUnstdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
+                                        const double*);
+    auto stdev_std_fn = lib.symbol<StdevStdExport>("tarsel_2023_mp_stdev_std_");
+    auto stdev_unstd_fn = lib.symbol<StdevUnstdExport>("tarsel_2023_mp_stdev_unstd_");
+    ASSERT_NE(stdev_std_fn, nullptr);
+    ASSERT_NE(stdev_unstd_fn, nullptr);
+    const SteadyCase s = steady_cases()[1];
+    const UnsteadyCase u = unsteady_cases()[1];
+    const double phi0 = 1.0, alfa = 0.05, p = 1.3;
+    const std::array<double, 5> coef = {1.0, 0.1, 0.2, 1.5, 1.2};
+    struct Case {
+        int ifit, n;
+    };
+    for (const Case& c : {Case{0, 2}, Case{3, 2}, Case{0, 1}, Case{1, 1}, Case{2, 0}, Case{3, -1}}) {
+        const bool none = c.n < 1;
+        EXPECT_TRUE(std::isnan(stdev_std_fn(&c.ifit, &c.n, none ? nullptr : s.h.data(), none ? nullptr : s.phi.data(),
+                                            &phi0, &alfa, &p)))
+            << c.ifit << " " << c.n;
+    }
+    // Kind 0 has five parameters, kind 1 four, kind 7 three.
+    for (const Case& c : {Case{0, 4}, Case{1, 3}, Case{7, 2}, Case{15, 0}, Case{7, -1}}) {
+        const bool none = c.n < 1;
+        EXPECT_TRUE(std::isnan(stdev_unstd_fn(&c.ifit, &c.n, none ? nullptr : u.x.data(), none ? nullptr : u.t.data(),
+                                              none ? nullptr : u.phi.data(), coef.data())))
+            << c.ifit << " " << c.n;
     }
 }
 

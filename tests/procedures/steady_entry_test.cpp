@@ -1,5 +1,5 @@
 // What all five procedures of the steady interface share before any fit: arguments they cannot use,
-// n > nmax, constant data and n <= 0, with the report on.
+// n > nmax, counts too small to fit, constant data and (iterative procedures) n <= 0, with the report on.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -81,6 +81,41 @@ TEST(SteadyEntry, ArgumentsThatDoNotAllowTheProcedureToRun) {
     }
 }
 
+// The fitting procedures refuse a count that leaves nothing to fit (fewer than two solutions, for 2023
+// fewer than three) before anything else: no constant-data result with its uncertainty of 3e-20.
+TEST(SteadyEntry, CountsTooSmallToFitAreRefused) {
+    struct Count {
+        const char* what;
+        int nmax, n;
+    };
+    const Count counts[] = {
+        {"n = 1", 4, 1},          {"n = 0", 4, 0},           {"n = -1", 4, -1},
+        {"n = INT_MIN", 4, std::numeric_limits<int>::min()}, {"nmax = 0, n = 0", 0, 0},
+        {"nmax = 1, n = 1", 1, 1}, {"nmax = -2, n = -3", -2, -3},
+    };
+    // Equal solutions, which the constant-data end would take.
+    const std::vector<double> h{1, 2, 4, 8}, phi{2.5, 2.5, 2.5, 2.5};
+    for (const Version& v : versions) {
+        if (v.iterative) continue;
+        for (const Count& c : counts) {
+            SCOPED_TRACE(std::string(v.name) + ": " + c.what);
+            ScratchDir dir;
+            FakeScript script;
+            std::vector<double> uloc(4, 7.0);
+            double p = -5, alfa = -6, phi0 = -7;
+            int ier = 99;
+            v.run(script.set(), h, phi, uloc, p, alfa, phi0, c.nmax, c.n, ier, true);
+            EXPECT_EQ(ier, -1);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(uloc[i], i < c.nmax ? 0.0 : 7.0) << i;
+            EXPECT_EQ(p, -5);
+            EXPECT_EQ(alfa, -6);
+            EXPECT_EQ(phi0, -7);
+            EXPECT_TRUE(script.calls.empty());
+            EXPECT_FALSE(std::filesystem::exists(v.file));
+        }
+    }
+}
+
 TEST(SteadyEntry, TwoPointsOnlyRejectedBy2023) {
     const std::vector<double> h{1, 2, 4}, phi{1, 2, 3};
     for (const Version& v : versions) {
@@ -112,15 +147,18 @@ TEST(SteadyEntry, ConstantDataEndsAfterTheReportHead) {
         int n;
         double phi0;
     };
-    // Spread below the threshold (1e-20 steady, 1e-16 iterative), and n <= 0, which counts as constant.
+    // Spread below the threshold (1e-20 steady, 1e-16 iterative), and for the iterative procedures n <= 0,
+    // which counts as constant there (the fitting procedures refuse it).
     for (const Version& v : versions) {
         const double tiny = v.iterative ? 0.9e-16 : 0.9e-20;
-        const std::vector<Constant> cases = {
+        std::vector<Constant> cases = {
             {"equal solutions", {2.5, 2.5, 2.5, 9.0}, 3, 2.5},
             {"spread just below the threshold", {1.0, 1.0 + tiny, 1.0, 9.0}, 3, (1.0 + (1.0 + tiny)) * 0.5},
-            {"n = 0", {1, 2, 3, 4}, 0, 0.0},
-            {"n = -3", {1, 2, 3, 4}, -3, 0.0},
         };
+        if (v.iterative) {
+            cases.push_back({"n = 0", {1, 2, 3, 4}, 0, 0.0});
+            cases.push_back({"n = -3", {1, 2, 3, 4}, -3, 0.0});
+        }
         for (const Constant& c : cases) {
             SCOPED_TRACE(std::string(v.name) + ": " + c.what);
             ScratchDir dir;

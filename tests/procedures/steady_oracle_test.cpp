@@ -1,13 +1,15 @@
 // The procedures on real kernels against independent oracles: exact power laws, exact two-term data, and
 // fixed-order and two-term least-squares fits solved in long double; the differences between the versions
-// on the same data.
+// on the same data; stdev_std against hand sums.
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fit/tarsel_tools.h"
 #include "procedures/ucalc_iter.h"
 #include "procedures/ucalc_std.h"
 #include "steady_fakes.h"
@@ -280,6 +282,44 @@ TEST(SteadyOracle, Version2014Matches2016OnItsOwnTrials) {
         }
     }
     EXPECT_GE(compared, 10);
+}
+
+// The unweighted deviation over the free degrees, from residuals whose sums of squares are known: 0.14 over
+// the first three points, 0.15 over four, 0.19 over five. Fewer points than the form has parameters (two
+// for forms 1 and 2, three for the others) give NaN, and so does any count below 1, where nothing is read.
+TEST(StdevStd, UnweightedDeviationOverTheFreeDegrees) {
+    const std::vector<double> x{1, 1.5, 2.25, 3.375, 5.0625};
+    const double r[5] = {0.1, -0.2, 0.3, -0.1, 0.2};
+    const double phi0 = 1.0, alfa = 0.2, p = 1.5;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int ifit, n;
+        double want;  // NaN: none
+    };
+    const Case cases[] = {
+        {0, 5, std::sqrt(0.19 / 2)}, {3, 4, std::sqrt(0.15 / 1)}, {1, 5, std::sqrt(0.19 / 3)},
+        {2, 3, std::sqrt(0.14 / 1)}, {0, 3, 0.0},                 {3, 3, 0.0},
+        {0, 2, nan},                 {3, 1, nan},                 {1, 1, nan},
+        {2, 0, nan},                 {0, -1, nan},                {1, std::numeric_limits<int>::min(), nan},
+        // A kind outside 0..3 does not reach fit_std with three points or fewer.
+        {7, 3, 0.0},                 {7, 2, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ifit " + std::to_string(c.ifit) + " n " + std::to_string(c.n));
+        std::vector<double> phi(5);
+        const int form = c.ifit <= 3 ? c.ifit : 0;
+        for (int i = 0; i < 5; ++i) phi[i] = fit_std(form, phi0, alfa, p, x[i]) + r[i];
+        const std::size_t m = c.n > 0 ? static_cast<std::size_t>(c.n) : 0;
+        const double got = stdev_std(c.ifit, c.n, std::span(x).first(m), std::span(phi).first(m), phi0, alfa, p);
+        if (std::isnan(c.want)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+        } else {
+            EXPECT_NEAR(got, c.want, 1e-15);
+        }
+    }
+    // Forms 1 and 2 with two points: no degree of freedom, a division by zero that gives no finite value.
+    std::vector<double> phi2{1.0, 2.5};
+    EXPECT_FALSE(std::isfinite(stdev_std(1, 2, x, phi2, phi0, alfa, p)));
 }
 
 }  // namespace

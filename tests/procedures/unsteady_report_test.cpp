@@ -343,7 +343,15 @@ TEST(StdevUnstd, UnweightedDeviationOverTheFreeDegrees) {
     // Kind 15 has five parameters: one degree of freedom with six points, none with five.
     EXPECT_GT(stdev_unstd(15, 6, x, t, phi, c), 0.0);
     EXPECT_EQ(stdev_unstd(15, 5, x, t, phi, c), 0.0);
-    EXPECT_EQ(stdev_unstd(0, 4, x, t, phi, c), 0.0);
+    EXPECT_EQ(stdev_unstd(7, 3, x, t, phi, c), 0.0);
+    // Fewer points than the kind has parameters (5 for kind 0, 4 for kind 1, 3 for kind 7): no deviation.
+    struct TooFew {
+        int kind, n;
+    };
+    for (const TooFew& k : {TooFew{0, 4}, TooFew{15, 1}, TooFew{1, 3}, TooFew{7, 2}, TooFew{7, 0}, TooFew{7, -1},
+                            TooFew{0, std::numeric_limits<int>::min()}}) {
+        EXPECT_TRUE(std::isnan(stdev_unstd(k.kind, k.n, x, t, phi, c))) << k.kind << " " << k.n;
+    }
 }
 
 TEST(StdevUnstdDeathTest, KindOutsideRangeStopsWithTheErrorStatus) {
