@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     // First of all, so that no file of the run takes the number of a closed standard stream.
     velkor::std_streams_open();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     // The stop also finds a screen report that standard output could not take.
     velkor::quiet_stop(velkor::drevane_program(args, std::cin));
 }

@@ -436,12 +436,14 @@ TEST(VelkorCommandLineFormat, APlotFormatThatTheDataCannotTakeIsWarnedAbout) {
         bool same_files;      // the outputs of the example's own format
     };
     const std::vector<Case> cases = {
+        {"example_unsteady", "cylinder.ini", "PNG", unsteady, true},
         {"example_unsteady", "cylinder.ini", "PDF", unsteady, true},
         {"example_unsteady", "cylinder.ini", "TEX", unsteady, true},
         {"example_unsteady", "cylinder.ini", "ps", unsteady, true},
         {"example_unsteady", "cylinder.ini", "WIN", unsteady, true},
         {"example_unsteady", "cylinder.ini", "TEC", "", true},
         {"example_unsteady", "cylinder.ini", "FILES", "", false},  // no Tecplot files
+        {"example_field", "surface.ini", "PNG", field, true},
         {"example_field", "surface.ini", "pdf", field, true},
         {"example_field", "surface.ini", "FILES", "", true},
         {"example_field", "surface.ini", "TEC", "", false},  // the Tecplot layout of the result files
