@@ -63,13 +63,15 @@ const PlotStyle* plot_style(int outformat) {
 
 bool writes_no_script(int outformat) { return outformat == io_output_tec || outformat == io_output_files; }
 
-// Writes the script text (replacing or appending); 0, or the error code of the failed write. A script that
-// cannot be written is reported on standard output; a later call tries again. An unknown format code leaves
-// the script opened and closed without lines, and is reported after the open.
-int write_script(std::string_view text, bool append, bool known_format) {
+// Writes the script text (replacing or appending); 0, or the error code of the script's first failed write.
+// After a failure nothing more is written: the failure is reported once, where it happens. An unknown format
+// code leaves the script opened and closed without lines, and is reported after the open.
+int write_script(GnuplotScript& script, std::string_view text, bool append, bool known_format) {
+    if (gnuplot_script_failed(script)) return script.error;
     const int status = write_file(std::string(gnuplot_script_name), text, append);
     if (status != 0) {
         report_open_error(gnuplot_script_name, status);
+        script.error = status;
         return status;
     }
     if (!known_format) out_free("*** Unknown gnuplot output option ***");
@@ -110,6 +112,8 @@ bool gnuplot_writes_plots(int outformat, int inputformat) {
     return !writes_no_script(outformat) && inputformat != io_input_field;
 }
 
+bool gnuplot_script_failed(const GnuplotScript& script) { return script.error != 0; }
+
 std::string gnuplot_escape_double(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -149,7 +153,7 @@ std::string gnuplot_single_quoted(std::string_view text) {
     return out;
 }
 
-int io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args) {
+int io_w_gnuplot_header(int outformat, GnuplotScript& script, const GnuplotHeaderArgs& args) {
     if (!gnuplot_writes_plots(outformat, args.inputformat)) return 0;
     static const FortranLayout size_layout = fmt_parse("(F10.3)");
     static const FortranLayout pixel_layout = fmt_parse("(I0)");
@@ -197,7 +201,7 @@ int io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args) {
             style = &win_style;
             terminal = "wxt enhanced font \"times," + font_text(*style) + "\"";
             break;
-        default: return write_script("", false, false);
+        default: return write_script(script, "", false, false);
     }
 
     const std::string xoffset(style->xlabel_offset);
@@ -228,14 +232,14 @@ int io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args) {
     }
     add_line(text, "set xlabel '" + std::string(xlabel) + "' offset " + xoffset);
     add_line(text, "set rmargin " + std::string(rmargin));
-    return write_script(text, false, true);
+    return write_script(script, text, false, true);
 }
 
-int io_w_gnuplot(const ua_type& ua, int ivar) {
+int io_w_gnuplot(const ua_type& ua, GnuplotScript& script, int ivar) {
     const int outformat = ua.io_option_output;
     if (!gnuplot_writes_plots(outformat, ua.io_option_input)) return 0;
     const PlotStyle* style = plot_style(outformat);
-    if (style == nullptr) return write_script("", true, false);
+    if (style == nullptr) return write_script(script, "", true, false);
     static const FortranLayout data_layout =
         fmt_parse("('plot ',A,' every :::0::0 u 1:2 w p ls ',I1,' notitle, \\')");
     static const FortranLayout unused_layout =
@@ -299,13 +303,14 @@ int io_w_gnuplot(const ua_type& ua, int ivar) {
     add_line(text, fmt_str(bar_layout, data, k + 1, k + 1, 1, bar_title));
     if (has_exp) add_line(text, fmt_str(exp_layout, data, k + 2, k + 2, 2, title(small, "exp")));
     add_line(text, "");
-    return write_script(text, true, true);
+    return write_script(script, text, true, true);
 }
 
-int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext) {
+int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext,
+                       GnuplotScript& script) {
     if (writes_no_script(outformat)) return 0;
     const PlotStyle* style = plot_style(outformat);
-    if (style == nullptr) return write_script("", true, false);
+    if (style == nullptr) return write_script(script, "", true, false);
     static const FortranLayout data_layout =
         fmt_parse("('plot \"tec_',A,'.dat\" every :::0::0 u 1:2 w l ls ',I1,' title ''Data'', \\')");
     static const FortranLayout fit_layout =
@@ -329,7 +334,7 @@ int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view r
     if (!u.empty() && u != "-") fit += ", U=" + std::string(u) + (tex ? "\\%" : "%");
     add_line(text, fmt_str(fit_layout, file_root, 1, 1, 3, title(tex ? "\\scriptsize " : "", fit)));
     add_line(text, "");
-    return write_script(text, true, true);
+    return write_script(script, text, true, true);
 }
 
 }  // namespace velkor

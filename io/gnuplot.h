@@ -12,7 +12,8 @@
 // (labels, titles) is written by gnuplot_single_quoted, which also takes a text that begins with a quote.
 //
 // Every writer opens the script, writes its lines in one go and closes it again. Nothing is written for
-// the output formats TEC and FILES, nor for FIELD input, whose plots have no Tecplot data files.
+// the output formats TEC and FILES, nor for FIELD input, whose plots have no Tecplot data files. The
+// writers of one run share a GnuplotScript: the first failed write ends the writing of the script.
 #pragma once
 
 #include "io/io.h"
@@ -44,23 +45,34 @@ struct GnuplotHeaderArgs {
 // True when a run with these format codes makes gnuplot plots: not for TEC and FILES, nor for FIELD input.
 bool gnuplot_writes_plots(int outformat, int inputformat);
 
-// Every writer returns 0, or the error code of a script write that failed (reported on standard output);
-// then its lines are missing from the script.
+// The script of one run, as its writers have left it. The first write that fails (the script cannot be
+// opened, or a write or its close fails) is reported ("Error opening output file plot_kvr.gplot", "Error
+// code =") and ends the writing: the later writers write nothing and report nothing, so that no block is
+// appended to a script that an earlier run left, and the runs (gnuplot_run.h) start no program on a script
+// that is not whole.
+struct GnuplotScript {
+    int error = 0;  // 0, or the error code of the first failed write
+};
+bool gnuplot_script_failed(const GnuplotScript& script);
+
+// Every writer returns 0, or the error code of the script's first failed write (reported on standard output
+// by the writer that met it); then its lines are missing from the script.
 
 // Creates the script (replacing an old one) and writes the header for the output format code: the terminal
 // with its size (PNG in pixels at 300 per inch) and font size (the format's default when font_size < 0),
 // the x label, border, the four line styles, key sample length and margins of that format.
-int io_w_gnuplot_header(int outformat, const GnuplotHeaderArgs& args = {});
+int io_w_gnuplot_header(int outformat, GnuplotScript& script, const GnuplotHeaderArgs& args = {});
 
 // Appends the plot block of steady variable ivar (0-based): output file, y label (the name as it stands, in
 // TeX math mode for TEX), the solutions, the solutions left out of the fit, the fitted curve titled with its
 // order p ("no estimate" for a variable without one), the error bar of the reported solution titled with its
 // uncertainty in percent, and the reference point "exp" when there is one.
-int io_w_gnuplot(const ua_type& ua, int ivar);
+int io_w_gnuplot(const ua_type& ua, GnuplotScript& script, int ivar);
 
 // Appends drevane's plot block of one variable: the changes per iteration (block 0 of tec_<root>.dat) and
 // the fitted decay (block 1), titled "Fit" or "Fit, U=<utext>%" when utext is neither blank nor "-".
 // label is the TeX label (drawn in gnuplot's enhanced-text markup outside TEX), root the output root.
-int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext);
+int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext,
+                       GnuplotScript& script);
 
 }  // namespace velkor

@@ -65,6 +65,13 @@ bool directory_exists(const std::string& name) {
     return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// In place of the runs when the script could not be written whole: gnuplot would plot what it holds (a cut
+// block, or the blocks of an earlier run when the header could not replace them), with keys that do not match
+// this run's results.
+void plots_not_made_line() {
+    out_free("WARNING: plots not made: the gnuplot script plot_kvr.gplot could not be written");
+}
+
 }  // namespace
 
 ExternalCommand gnuplot_command(int outformat, std::string_view fontpath) {
@@ -121,9 +128,13 @@ int run_command(const ExternalCommand& command) {
     return status;
 }
 
-bool io_do_gnuplot(const ua_type& ua, std::span<const int> left_out) {
+bool io_do_gnuplot(const ua_type& ua, const GnuplotScript& script, std::span<const int> left_out) {
     const int outformat = ua.io_option_output;
     if (!gnuplot_writes_plots(outformat, ua.io_option_input)) return true;
+    if (gnuplot_script_failed(script)) {
+        plots_not_made_line();
+        return false;
+    }
     out_free("Running gnuplot...");
     bool clean = run_command(gnuplot_command(outformat)) == 0;
 
@@ -144,8 +155,12 @@ bool io_do_gnuplot(const ua_type& ua, std::span<const int> left_out) {
     return clean;
 }
 
-bool io_do_gnuplot_iterr(int outformat, std::span<const IterrPlot> plots) {
+bool io_do_gnuplot_iterr(int outformat, const GnuplotScript& script, std::span<const IterrPlot> plots) {
     if (outformat == io_output_tec || outformat == io_output_files) return true;
+    if (gnuplot_script_failed(script)) {
+        plots_not_made_line();
+        return false;
+    }
     out_free("Running gnuplot...");
     bool clean = run_command(gnuplot_command(outformat, gnuplot_fontpath(gnuplot_font_dirs))) == 0;
     if (outformat != io_output_tex) return clean;

@@ -10,6 +10,7 @@
 // are flushed first, so nothing written before is lost.
 #pragma once
 
+#include "io/gnuplot.h"
 #include "io/io.h"
 
 #include <array>
@@ -50,8 +51,11 @@ int run_command(const ExternalCommand& command);
 // per variable in order (one left out of the analysis too, whose plot shows its data), but for the variables
 // in `left_out` (whose plots are not in the script), its "Converting ... to pdf" line, the old pdf deleted,
 // epstopdf, and the eps or ps file deleted when the pdf now exists. Nothing for TEC, FILES and FIELD input.
-// True when every program run ended with exit status 0 (also when none ran).
-bool io_do_gnuplot(const ua_type& ua, std::span<const int> left_out = {});
+// A script that could not be written whole runs nothing (not gnuplot, which would plot what the script holds,
+// an earlier run's blocks among it, nor any step of the conversion): the line "WARNING: plots not made: the
+// gnuplot script plot_kvr.gplot could not be written" instead. True when every program run ended with exit
+// status 0 (also when none ran because the format makes no plots); false when the script failed.
+bool io_do_gnuplot(const ua_type& ua, const GnuplotScript& script, std::span<const int> left_out = {});
 
 // One of drevane's plots: the variable's name as the screen shows it, and the root of its file names
 // (gnu_<file_root>.eps), which the caller makes safe as a file name.
@@ -62,8 +66,9 @@ struct IterrPlot {
 
 // drevane: " Running gnuplot...", gnuplot with GDFONTPATH set to the first font directory that exists;
 // for TEX per plot its "Converting eps to pdf for variable <name>..." line and one epstopdf run on
-// "gnu_" + file_root + ".eps", without any test or deletion. True when every program run ended with exit
-// status 0.
-bool io_do_gnuplot_iterr(int outformat, std::span<const IterrPlot> plots);
+// "gnu_" + file_root + ".eps", without any test or deletion. A script that could not be written whole runs
+// nothing, as in io_do_gnuplot. True when every program run ended with exit status 0; false when the script
+// failed.
+bool io_do_gnuplot_iterr(int outformat, const GnuplotScript& script, std::span<const IterrPlot> plots);
 
 }  // namespace velkor

@@ -34,9 +34,13 @@ std::string tecplot_data_zone(const DrevaneRun& run, int j, std::span<const doub
 }
 
 // Window, Tecplot file, fit and reports of variable j. False when one of its output files could not be
-// written (the variable is then left out, or its Tecplot file is incomplete), or when its window is too
+// written (a variable whose Tecplot file could not be written whole is left out), or when its window is too
 // short for a fit (the variable is left out with an ERROR line).
-bool drevane_variable(DrevaneRun& run, int j, TexTable& table) {
+//
+// The whole Tecplot file is written and closed before anything of the estimate is reported: a write that
+// fails late (a disk that fills up shows only when the file's buffer is written out at its close) must not
+// leave a screen row, a table row and plot commands behind for a file that is cut short.
+bool drevane_variable(DrevaneRun& run, int j, TexTable& table, GnuplotScript& script) {
     static const FortranLayout constant_line = fmt_parse("(1P,I3,A)");
     static const FortranLayout warning_line = fmt_parse("(/,A)");
     static const FortranLayout switch_line = fmt_parse("(A,/)");
@@ -73,49 +77,37 @@ bool drevane_variable(DrevaneRun& run, int j, TexTable& table) {
         return false;
     }
     const std::string label = run.varnames ? "\\Delta" + name : "\\Delta\\phi_{" + name + "}";
+    // The estimate's carry-forward replaces small changes in place: the data zone shows them as fitted.
+    const Estimate e = drevane_estimate(run, j, w);
     std::string text = fmt_str(first_line, tex2tec(label));
     text.push_back('\n');
-    // Only the first line is tested: a file that cannot take it is left with what it holds.
-    if (channel_write(unit, text) != 0 || channel_flush(unit) != 0) {
+    text += tecplot_data_zone(run, j, dphi, w.iend);
+    // Status −1 (a window outside the data) cannot arise from a window chosen above; it is reported as
+    // the divergence is, so that no estimate is shown for it. A diverging fit has no fit zone.
+    const std::size_t last = static_cast<std::size_t>(w.iend - 1);
+    if (e.ier == 0) text += drevane_fit_zone(e.p, w.tolused, e.dphi_fit, run.IT[last], w.iend);
+    const int written = channel_write(unit, text);
+    const int closed = channel_close(unit);
+    if (written != 0 || closed != 0) {
+        // The file keeps what reached it; the variable is left out whole.
         out_free("ERROR: Cannot write to " + tecplot_file);
-        channel_close(unit);
         return false;
     }
-    // The rest of the file, written and closed; a failure of either leaves it incomplete.
-    const auto finish = [&](std::string_view rest) {
-        const int written = channel_write(unit, rest);
-        const int closed = channel_close(unit);
-        if (written == 0 && closed == 0) return true;
-        out_free("ERROR: Cannot write to " + tecplot_file);
-        return false;
-    };
-
-    const Estimate e = drevane_estimate(run, j, w);
-    text = tecplot_data_zone(run, j, dphi, w.iend);
-    // Status −1 (a window outside the data) cannot arise from a window chosen above; it is reported as
-    // the divergence is, so that no estimate is shown for it.
     if (e.ier != 0) {
         out_fmt(divergence_line, j + 1);
-        return finish(text);
+        return true;
     }
-    const double err_it = e.err_it;
-    const double p = e.p;
-    const double dphi_fit = e.dphi_fit;
 
-    const std::size_t last = static_cast<std::size_t>(w.iend - 1);
     const double phi_end = at(run.PHI, run.niter, w.iend - 1, j);
-    const std::string percentage = drevane_percentage_text(err_it, phi_end, run.changes);
-    out_fmt(screen_row, j + 1, run.IT[last], w.in1, dphi[last], dphi_fit, err_it, percentage, p);
+    const std::string percentage = drevane_percentage_text(e.err_it, phi_end, run.changes);
+    out_fmt(screen_row, j + 1, run.IT[last], w.in1, dphi[last], e.dphi_fit, e.err_it, percentage, e.p);
 
     std::string cell = "$";
     cell += trim_right(percentage);
     cell += "\\%$";
-    if (run.changes) cell = nicetex(err_it);
+    if (run.changes) cell = nicetex(e.err_it);
     io_w_table_iterr(name, phi_end, cell, table);
-    const bool plotted = io_w_gnuplot_iterr(drevane_output_format, label, file_root, percentage) == 0;
-
-    text += drevane_fit_zone(p, w.tolused, dphi_fit, run.IT[last], w.iend);
-    return finish(text) && plotted;
+    return io_w_gnuplot_iterr(drevane_output_format, label, file_root, percentage, script) == 0;
 }
 
 }  // namespace
@@ -299,18 +291,18 @@ std::string drevane_fit_zone(double p, double tolused, double dphi_fit, std::int
     return text;
 }
 
-bool drevane_analyse(DrevaneRun& run) {
+bool drevane_analyse(DrevaneRun& run, GnuplotScript& script) {
     static const FortranLayout header = fmt_parse("(/,A)");
     out_fmt(header, "Var It_no  n_it   dPhi_no dPhi_no_fit Error_it     %       p");
 
     const PlotRange range = drevane_plot_range(run.DPHI);
-    bool complete = io_w_gnuplot_header(drevane_output_format,
+    bool complete = io_w_gnuplot_header(drevane_output_format, script,
                                         {.iterative = true, .ystart = range.lower, .yend = range.upper}) == 0;
     TexTable table;
     io_w_table_header_iterr(run.root, run.changes, table);
 
     for (int j = 0; j < run.nvar; ++j) {
-        if (!drevane_variable(run, j, table)) complete = false;
+        if (!drevane_variable(run, j, table, script)) complete = false;
     }
 
     // drevane has no study options: a run object that was never set up closes the table.
@@ -319,11 +311,11 @@ bool drevane_analyse(DrevaneRun& run) {
     return complete && !tex_table_failed(table);
 }
 
-bool drevane_plots(const DrevaneRun& run) {
+bool drevane_plots(const DrevaneRun& run, const GnuplotScript& script) {
     std::vector<IterrPlot> plots;
     plots.reserve(run.VARNAME.size());
     for (const std::string& name : run.VARNAME) plots.push_back({name, drevane_file_root(run.root, name)});
-    return io_do_gnuplot_iterr(drevane_output_format, plots);
+    return io_do_gnuplot_iterr(drevane_output_format, script, plots);
 }
 
 }  // namespace velkor

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "apps/drevane/drevane_history.h"
+#include "io/gnuplot.h"
 
 #include <cstdint>
 #include <span>
@@ -100,11 +101,14 @@ std::string drevane_fit_zone(double p, double tolused, double dphi_fit, std::int
 // The steps after the start line: the screen table header, the plot range, the gnuplot script's header
 // and the TeX table's opening lines, every variable (window, Tecplot file, fit, screen row, table row,
 // plot commands), the closing lines of the TeX table. False when an output file could not be written (each
-// such failure is reported where it happens; a variable whose Tecplot file cannot be written is left out)
-// or a variable was left out with an ERROR line (too few data lines in its window).
-bool drevane_analyse(DrevaneRun& run);
+// such failure is reported where it happens; a variable whose Tecplot file cannot be written whole, its
+// close included, is left out: an ERROR line instead of its screen row, no table row, no plot commands)
+// or a variable was left out with an ERROR line (too few data lines in its window). `script` keeps the
+// first failed write of the gnuplot script, which ends its writing.
+bool drevane_analyse(DrevaneRun& run, GnuplotScript& script);
 
-// gnuplot on the script: every plot of the run. False when gnuplot ended with an error status.
-bool drevane_plots(const DrevaneRun& run);
+// gnuplot on the script: every plot of the run. False when gnuplot ended with an error status, or when the
+// script could not be written whole (then nothing runs).
+bool drevane_plots(const DrevaneRun& run, const GnuplotScript& script);
 
 }  // namespace velkor

@@ -53,8 +53,9 @@ StopStatus drevane_program(std::span<const std::string> args, std::istream& in) 
     shared_name_warnings(run);
     drevane_changes(run);
     end_if(drevane_start_line(run), error);
-    const bool written = drevane_analyse(run);
-    const bool plotted = drevane_plots(run);
+    GnuplotScript script;
+    const bool written = drevane_analyse(run, script);
+    const bool plotted = drevane_plots(run, script);
     return written && plotted ? StopStatus::normal : StopStatus::incomplete;
 }
 

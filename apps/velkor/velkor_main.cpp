@@ -43,6 +43,7 @@ struct Run {
     std::string INPUTFNAME = "input_kvr.ini";
     std::string OPTCMDLINE;
     TexTable table;
+    GnuplotScript script;  // its first failed write ends the writing, and no plot program runs then
     LoopFlags flags;
     bool screenout = false;
     bool singlethread = false;
@@ -159,7 +160,7 @@ void steady_outputs(Run& run) {
             }
         } else if (plots && converted && replaced[static_cast<std::size_t>(ivar)]) {
             left_out.push_back(ivar);
-        } else if (io_w_gnuplot(ua, ivar) != 0) {
+        } else if (io_w_gnuplot(ua, run.script, ivar) != 0) {
             run.incomplete = true;
             left_out.push_back(ivar);
         }
@@ -167,13 +168,15 @@ void steady_outputs(Run& run) {
         io_w_table_separator(ua, run.table, ivar);
     }
     tex_table_flush(run.table);
-    if (!io_do_gnuplot(ua, left_out)) run.incomplete = true;
+    if (!io_do_gnuplot(ua, run.script, left_out)) run.incomplete = true;
 }
 
 void run_steady(Run& run) {
     ua_type& ua = run.ua;
     // Output point B.
-    if (io_w_gnuplot_header(ua.io_option_output, {.inputformat = ua.io_option_input}) != 0) run.incomplete = true;
+    if (io_w_gnuplot_header(ua.io_option_output, run.script, {.inputformat = ua.io_option_input}) != 0) {
+        run.incomplete = true;
+    }
     delete_report("report_std.out");
     run.screenout = ua.nvar < 100;
     analysing_line(ua);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,7 @@ TEST_F(GnuplotRun, OneGnuplotCall) {
     };
     for (const Case& c : cases) {
         fs::remove(calls_file());
-        EXPECT_EQ(run([&] { io_do_gnuplot(steady_study(c.outformat, {{"CD"}, {"CL"}})); }), 0);
+        EXPECT_EQ(run([&] { io_do_gnuplot(steady_study(c.outformat, {{"CD"}, {"CL"}}), GnuplotScript{}); }), 0);
         EXPECT_EQ(calls(), c.calls) << c.outformat;
         EXPECT_EQ(out(), " Running gnuplot...\n");
         EXPECT_EQ(err(), "");
@@ -181,7 +182,7 @@ TEST_F(GnuplotRun, TexConvertsEveryVariable) {
     stub("gnuplot");
     converting_epstopdf();
     for (const char* f : {"gnu_case_CD.eps", "gnu_case_pprime.eps", "gnu_case_CM.eps"}) write_text(work() / f, "eps");
-    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_tex, {{"CD"}, {"CM", 0}, {"p'"}})); }), 0);
+    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_tex, {{"CD"}, {"CM", 0}, {"p'"}}), GnuplotScript{}); }), 0);
     EXPECT_EQ(calls(),
               "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"
               "epstopdf [gnu_case_CD.eps] GDFONTPATH=unset\n"
@@ -214,7 +215,7 @@ TEST_F(GnuplotRun, PdfKeepsThePsWhenNoPdfAppears) {
     write_text(work() / "gnu_case_CD.ps", "ps");
     write_text(work() / "gnu_case_C*.ps", "ps");
     write_text(work() / "gnu_case_C*.pdf", "old pdf");
-    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_pdf, {{"CD"}, {"C*"}})); }), 0);
+    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_pdf, {{"CD"}, {"C*"}}), GnuplotScript{}); }), 0);
     EXPECT_EQ(calls(),
               "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"
               "epstopdf [--autorotate=PageByPage] [gnu_case_CD.ps] GDFONTPATH=unset\n"
@@ -259,7 +260,7 @@ TEST_F(GnuplotRun, ErrorStatusesAndPlotsLeftOut) {
         stub("epstopdf", c.epstopdf_tail);
         const ua_type ua = steady_study(c.outformat, {{"CD"}, {"CL"}});
         EXPECT_EQ(run([&] {
-                      if (io_do_gnuplot(ua, c.left_out)) return;
+                      if (io_do_gnuplot(ua, GnuplotScript{}, c.left_out)) return;
                       console_flush();
                       ::_exit(7);
                   }),
@@ -273,18 +274,56 @@ TEST_F(GnuplotRun, NothingForFormatsWithoutPlots) {
     stub("gnuplot");
     converting_epstopdf();
     EXPECT_EQ(run([] {
-                  io_do_gnuplot(steady_study(io_output_tec, {{"CD"}}));
-                  io_do_gnuplot(steady_study(io_output_files, {{"CD"}}));
+                  io_do_gnuplot(steady_study(io_output_tec, {{"CD"}}), GnuplotScript{});
+                  io_do_gnuplot(steady_study(io_output_files, {{"CD"}}), GnuplotScript{});
                   ua_type field = steady_study(io_output_tex, {{"u"}});
                   field.io_option_input = io_input_field;
-                  io_do_gnuplot(field);
+                  io_do_gnuplot(field, GnuplotScript{});
                   const std::vector<IterrPlot> plots = {{"CD", "hist_CD"}};
-                  io_do_gnuplot_iterr(io_output_tec, plots);
-                  io_do_gnuplot_iterr(io_output_files, plots);
+                  io_do_gnuplot_iterr(io_output_tec, GnuplotScript{}, plots);
+                  io_do_gnuplot_iterr(io_output_files, GnuplotScript{}, plots);
               }),
               0);
     EXPECT_FALSE(fs::exists(calls_file()));
     EXPECT_EQ(out(), "");
+}
+
+// A script that could not be written whole starts no program: not gnuplot (which would plot what the script
+// holds), and for TEX and PDF no step of the conversion (no line, no deletion of an old pdf). One line says
+// so, and the run is told that outputs are missing.
+TEST_F(GnuplotRun, NothingRunsOnAScriptThatFailed) {
+    stub("gnuplot");
+    converting_epstopdf();
+    write_text(work() / "gnu_case_CD.pdf", "old pdf");
+    const std::string warning = " WARNING: plots not made: the gnuplot script plot_kvr.gplot could not be written\n";
+    GnuplotScript failed;
+    failed.error = 28;
+    const std::vector<IterrPlot> plots = {{"CD", "hist_CD"}};
+    struct Case {
+        std::string what;
+        std::function<bool()> runs;
+    };
+    const std::vector<Case> cases = {
+        {"velkor PNG", [&] { return io_do_gnuplot(steady_study(io_output_png, {{"CD"}}), failed); }},
+        {"velkor TEX", [&] { return io_do_gnuplot(steady_study(io_output_tex, {{"CD"}}), failed); }},
+        {"velkor PDF", [&] { return io_do_gnuplot(steady_study(io_output_pdf, {{"CD"}}), failed); }},
+        {"velkor WIN", [&] { return io_do_gnuplot(steady_study(io_output_win, {{"CD"}}), failed); }},
+        {"drevane PNG", [&] { return io_do_gnuplot_iterr(io_output_png, failed, plots); }},
+        {"drevane TEX", [&] { return io_do_gnuplot_iterr(io_output_tex, failed, plots); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run([&] {
+                      if (c.runs()) return;
+                      console_flush();
+                      ::_exit(7);
+                  }),
+                  7);
+        EXPECT_EQ(out(), warning);
+        EXPECT_EQ(err(), "");
+        EXPECT_FALSE(fs::exists(calls_file()));
+        EXPECT_EQ(slurp(work() / "gnu_case_CD.pdf"), "old pdf");
+    }
 }
 
 // A program that runs and fails does not stop the run: the conversions go on (the failure is returned, see
@@ -293,14 +332,14 @@ TEST_F(GnuplotRun, NothingForFormatsWithoutPlots) {
 TEST_F(GnuplotRun, ExitStatusesOfThePrograms) {
     converting_epstopdf();
     stub("gnuplot", "exit 3\n");
-    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_tex, {{"CD"}})); }), 0);
+    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_tex, {{"CD"}}), GnuplotScript{}); }), 0);
     EXPECT_EQ(calls(),
               "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"
               "epstopdf [gnu_case_CD.eps] GDFONTPATH=unset\n");
 
     fs::remove(calls_file());
     stub("gnuplot", "exit 127\n");
-    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_tex, {{"CD"}})); }), 124);
+    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_tex, {{"CD"}}), GnuplotScript{}); }), 124);
     EXPECT_EQ(calls(), "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n");
     EXPECT_EQ(out(), " Running gnuplot...\n");
     EXPECT_EQ(err(), " Error: cannot run the command gnuplot  plot_kvr.gplot (exit status 127: not found)\n");
@@ -315,7 +354,7 @@ TEST_F(GnuplotRun, CannotRunKeepsTheTableRows) {
             int unit = 0;
             if (channel_open_new("table_case.tex", ChannelMode::write, unit) != 0) std::abort();
             channel_write(unit, rows);
-            io_do_gnuplot(steady_study(io_output_png, {{"CD"}}));
+            io_do_gnuplot(steady_study(io_output_png, {{"CD"}}), GnuplotScript{});
         },
         "");
     EXPECT_EQ(status, 124);
@@ -337,7 +376,7 @@ TEST_F(GnuplotRun, IterrFontPathAndConversions) {
     EXPECT_EQ(run([] {
                   ::setenv("GDFONTPATH", "inherited", 1);
                   const std::vector<IterrPlot> plots = {{"CD", "hist_CD"}, {"p'", "hist_p'"}, {"a/b", "hist_adivb"}};
-                  io_do_gnuplot_iterr(io_output_tex, plots);
+                  io_do_gnuplot_iterr(io_output_tex, GnuplotScript{}, plots);
               }),
               0);
     EXPECT_EQ(calls(), "gnuplot [plot_kvr.gplot] GDFONTPATH=" + seen +
@@ -466,9 +505,10 @@ int run_steady_study(const fs::path& base, const std::string& casename, const st
     const std::string path = gnuplot_program.parent_path().string();
     return run_in_child(work, path, base / "out.txt", base / "err.txt", [&] {
         for (int i = 0; i < ua.nvar; ++i) write_steady_tecplot(ua, i, vars[static_cast<std::size_t>(i)]);
-        io_w_gnuplot_header(io_output_png);
-        for (int i = 0; i < ua.nvar; ++i) io_w_gnuplot(ua, i);
-        io_do_gnuplot(ua);
+        GnuplotScript script;
+        io_w_gnuplot_header(io_output_png, script);
+        for (int i = 0; i < ua.nvar; ++i) io_w_gnuplot(ua, script, i);
+        io_do_gnuplot(ua, script);
     });
 }
 
@@ -530,7 +570,8 @@ TEST(GnuplotReal, IterativePlots) {
     const std::vector<std::string> utexts = {" 0.125", "     -", ""};
     const std::string path = gnuplot_program.parent_path().string();
     const int status = run_in_child(work, path, base / "out.txt", base / "err.txt", [&] {
-        io_w_gnuplot_header(io_output_png, {.iterative = true, .ystart = 1e-6, .yend = 1.0});
+        GnuplotScript script;
+        io_w_gnuplot_header(io_output_png, script, {.iterative = true, .ystart = 1e-6, .yend = 1.0});
         for (std::size_t j = 0; j < names.size(); ++j) {
             // The changes per iteration decay from 0.1 by a factor e^(−0.2) per iteration; the fit zone
             // follows the same decay.
@@ -543,11 +584,11 @@ TEST(GnuplotReal, IterativePlots) {
                 text += fmt_free(x, 0.1 * std::exp(-0.2 * x)) + "\n";
             }
             write_text("tec_hist_" + names[j] + ".dat", text);
-            io_w_gnuplot_iterr(io_output_png, labels[j], "hist_" + names[j], utexts[j]);
+            io_w_gnuplot_iterr(io_output_png, labels[j], "hist_" + names[j], utexts[j], script);
         }
         std::vector<IterrPlot> plots;
         for (const std::string& name : names) plots.push_back({name, "hist_" + name});
-        io_do_gnuplot_iterr(io_output_png, plots);
+        io_do_gnuplot_iterr(io_output_png, script, plots);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(slurp(base / "out.txt"), " Running gnuplot...\n");

@@ -66,8 +66,9 @@ ua_type steady_study(int outformat, const std::vector<Variable>& vars, const std
 
 // The whole script after the header and the blocks of every variable.
 std::string study_script(const ua_type& ua) {
-    io_w_gnuplot_header(ua.io_option_output);
-    for (int i = 0; i < ua.nvar; ++i) io_w_gnuplot(ua, i);
+    GnuplotScript script;
+    io_w_gnuplot_header(ua.io_option_output, script);
+    for (int i = 0; i < ua.nvar; ++i) io_w_gnuplot(ua, script, i);
     return slurp(gnuplot_script_name);
 }
 
@@ -89,7 +90,8 @@ TEST(GnuplotHeader, PostscriptDefaults) {
     const ScopedWorkdir work(dir.path());
     const PlotSettingsGuard guard;
     plot_settings() = PlotSettings{};
-    io_w_gnuplot_header(io_output_ps);
+    GnuplotScript script;
+    io_w_gnuplot_header(io_output_ps, script);
     EXPECT_EQ(slurp(gnuplot_script_name), golden("gnuplot_header_ps.gplot"));
 }
 
@@ -124,7 +126,8 @@ TEST(GnuplotHeader, TerminalPerFormat) {
     };
     for (const TerminalCase& c : cases) {
         plot_settings() = c.plot;
-        io_w_gnuplot_header(c.outformat);
+        GnuplotScript script;
+        io_w_gnuplot_header(c.outformat, script);
         const std::vector<std::string> lines = lines_of(slurp(gnuplot_script_name));
         ASSERT_GE(lines.size(), 2u) << c.first_line;
         EXPECT_EQ(lines[0], c.first_line);
@@ -219,7 +222,8 @@ TEST(GnuplotScript, BlockVariants) {
         ua_type ua = steady_study(c.outformat, {c.var});
         ua.Showp = c.showp;
         fs::remove(gnuplot_script_name);
-        io_w_gnuplot(ua, 0);
+        GnuplotScript script;
+        io_w_gnuplot(ua, script, 0);
         std::vector<std::string> expected = c.lines;
         expected.emplace_back("");
         EXPECT_EQ(lines_of(slurp(gnuplot_script_name)), expected) << c.what;
@@ -304,7 +308,8 @@ TEST(GnuplotEscape, NamesInTheScript) {
     for (const Case& c : cases) {
         const ua_type ua = steady_study(c.outformat, {{.name = c.name}}, c.casename);
         fs::remove(gnuplot_script_name);
-        io_w_gnuplot(ua, 0);
+        GnuplotScript script;
+        io_w_gnuplot(ua, script, 0);
         const std::vector<std::string> lines = lines_of(slurp(gnuplot_script_name));
         ASSERT_GE(lines.size(), 5u) << c.name;
         EXPECT_EQ(lines[0], c.output) << c.casename << " " << c.name;
@@ -321,10 +326,11 @@ TEST(GnuplotIterr, PngScript) {
     const ScopedWorkdir work(dir.path());
     const PlotSettingsGuard guard;
     plot_settings() = PlotSettings{};
-    io_w_gnuplot_header(io_output_png, {.iterative = true, .ystart = 1e-6, .yend = 100.0});
-    io_w_gnuplot_iterr(io_output_png, "\\Delta\\phi_{CD}", "hist_CD", "  1.500");
-    io_w_gnuplot_iterr(io_output_png, "\\DeltaL_\\infty(u)", "hist_L_\\infty(u)", "     -");
-    io_w_gnuplot_iterr(io_output_png, "\\Deltap'", "hist_p'", "");
+    GnuplotScript script;
+    io_w_gnuplot_header(io_output_png, script, {.iterative = true, .ystart = 1e-6, .yend = 100.0});
+    io_w_gnuplot_iterr(io_output_png, "\\Delta\\phi_{CD}", "hist_CD", "  1.500", script);
+    io_w_gnuplot_iterr(io_output_png, "\\DeltaL_\\infty(u)", "hist_L_\\infty(u)", "     -", script);
+    io_w_gnuplot_iterr(io_output_png, "\\Deltap'", "hist_p'", "", script);
     EXPECT_EQ(slurp(gnuplot_script_name), golden("gnuplot_iterr_png.gplot"));
 }
 
@@ -332,7 +338,8 @@ TEST(GnuplotIterr, PngScript) {
 TEST(GnuplotIterr, TexBlock) {
     const ScratchDir dir("gnuplot");
     const ScopedWorkdir work(dir.path());
-    io_w_gnuplot_iterr(io_output_tex, "\\Delta\\phi_{p'}", "hist_p", "12.34 ");
+    GnuplotScript script;
+    io_w_gnuplot_iterr(io_output_tex, "\\Delta\\phi_{p'}", "hist_p", "12.34 ", script);
     const std::vector<std::string> expected = {
         "set output \"gnu_hist_p.tex\"",
         "set xrange [0:*]",
@@ -352,42 +359,92 @@ TEST(GnuplotScript, FormatsWithoutPlots) {
     write_text(gnuplot_script_name, "old\n");
     ua_type field = steady_study(io_output_png, {{.name = "u"}});
     field.io_option_input = io_input_field;
+    GnuplotScript script;
     const std::string out = capture_stdout([&] {
         for (int f : {io_output_tec, io_output_files}) {
-            io_w_gnuplot_header(f);
-            io_w_gnuplot(steady_study(f, {{.name = "CD"}}), 0);
-            io_w_gnuplot_iterr(f, "x", "r", "1");
+            io_w_gnuplot_header(f, script);
+            io_w_gnuplot(steady_study(f, {{.name = "CD"}}), script, 0);
+            io_w_gnuplot_iterr(f, "x", "r", "1", script);
         }
-        io_w_gnuplot_header(io_output_png, {.inputformat = io_input_field});
-        io_w_gnuplot(field, 0);
+        io_w_gnuplot_header(io_output_png, script, {.inputformat = io_input_field});
+        io_w_gnuplot(field, script, 0);
     });
     EXPECT_EQ(out, "");
     EXPECT_EQ(slurp(gnuplot_script_name), "old\n");
 }
 
 // A format code outside the table: the message, and the script opened without lines (the header empties
-// it, a plot block adds nothing). A script that cannot be opened: the two lines with the error code, and
-// nothing else happens.
-TEST(GnuplotScript, UnknownFormatAndUnwritableScript) {
+// it, a plot block adds nothing).
+TEST(GnuplotScript, UnknownFormat) {
     const ScratchDir dir("gnuplot");
     const ScopedWorkdir work(dir.path());
     write_text(gnuplot_script_name, "old\n");
-    std::string out = capture_stdout([] { io_w_gnuplot(steady_study(9, {{.name = "CD"}}), 0); });
+    GnuplotScript script;
+    std::string out = capture_stdout([&] { io_w_gnuplot(steady_study(9, {{.name = "CD"}}), script, 0); });
     EXPECT_EQ(out, " *** Unknown gnuplot output option ***\n");
     EXPECT_EQ(slurp(gnuplot_script_name), "old\n");
-    out = capture_stdout([] { io_w_gnuplot_header(0); });
+    out = capture_stdout([&] { io_w_gnuplot_header(0, script); });
     EXPECT_EQ(out, " *** Unknown gnuplot output option ***\n");
     EXPECT_EQ(slurp(gnuplot_script_name), "");
+    EXPECT_FALSE(gnuplot_script_failed(script));
+}
 
+// A script that cannot be written: a folder of its name (the open fails), or a link to a full device (the
+// open succeeds, the text is lost when the file is closed). The first failure is reported with its code
+// and ends the writing: every later writer returns that code and writes and reports nothing, so that a
+// script found at the name later (an earlier run's) is never appended to.
+TEST(GnuplotScript, FirstFailureEndsTheWriting) {
+    struct Case {
+        std::string what;
+        int code;
+    };
+    std::vector<Case> cases = {{"folder", 21}};
+    if (fs::exists("/dev/full")) cases.push_back({"full device", 28});
+    const PlotSettingsGuard guard;
+    plot_settings() = PlotSettings{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchDir dir("gnuplot");
+        const ScopedWorkdir work(dir.path());
+        if (c.code == 21) {
+            fs::create_directory(gnuplot_script_name);
+        } else {
+            fs::create_symlink("/dev/full", gnuplot_script_name);
+        }
+        GnuplotScript script;
+        std::string out = capture_stdout([&] { EXPECT_EQ(io_w_gnuplot_header(io_output_png, script), c.code); });
+        EXPECT_EQ(out, " Error opening output file plot_kvr.gplot\n Error code =          " + std::to_string(c.code) +
+                           "\n");
+        EXPECT_TRUE(gnuplot_script_failed(script));
+
+        fs::remove(gnuplot_script_name);
+        write_text(gnuplot_script_name, "old\n");
+        out = capture_stdout([&] {
+            EXPECT_EQ(io_w_gnuplot(steady_study(io_output_png, {{.name = "CD"}}), script, 0), c.code);
+            EXPECT_EQ(io_w_gnuplot_iterr(io_output_png, "x", "r", "1", script), c.code);
+            EXPECT_EQ(io_w_gnuplot_header(io_output_png, script), c.code);
+        });
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(slurp(gnuplot_script_name), "old\n");
+    }
+
+    // A failure in a later block ends the writing as well: the script keeps the header and the first block.
+    const ScratchDir dir("gnuplot");
+    const ScopedWorkdir work(dir.path());
+    GnuplotScript script;
+    const ua_type ua = steady_study(io_output_png, {{.name = "CD"}, {.name = "CL"}, {.name = "CM"}});
+    io_w_gnuplot_header(io_output_png, script);
+    io_w_gnuplot(ua, script, 0);
+    const std::string written = slurp(gnuplot_script_name);
     fs::remove(gnuplot_script_name);
     fs::create_directory(gnuplot_script_name);
-    const std::string failed = " Error opening output file plot_kvr.gplot\n Error code =          21\n";
-    out = capture_stdout([] { io_w_gnuplot_header(io_output_png); });
-    EXPECT_EQ(out, failed);
-    out = capture_stdout([] { io_w_gnuplot(steady_study(io_output_png, {{.name = "CD"}}), 0); });
-    EXPECT_EQ(out, failed);
-    out = capture_stdout([] { io_w_gnuplot_iterr(io_output_png, "x", "r", "1"); });
-    EXPECT_EQ(out, failed);
+    std::string out = capture_stdout([&] { io_w_gnuplot(ua, script, 1); });
+    EXPECT_EQ(out, " Error opening output file plot_kvr.gplot\n Error code =          21\n");
+    fs::remove(gnuplot_script_name);
+    write_text(gnuplot_script_name, written);
+    out = capture_stdout([&] { io_w_gnuplot(ua, script, 2); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(slurp(gnuplot_script_name), written);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "util/file_channels.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -127,6 +131,32 @@ TEST_F(FileChannels, WritesWholeFiles) {
     EXPECT_EQ(replaced, "d\n");
     EXPECT_EQ(velkor::write_file(dir.string(), "x"), EISDIR);
     EXPECT_EQ(velkor::write_file(path("no/such/dir.txt"), "x"), ENOENT);
+}
+
+// A write that fails only after its first bytes reached the file, as on a disk that fills up (here a
+// file-size limit of 50 bytes, with the signal it raises ignored): a channel's write lands in its buffer and
+// succeeds, the failure shows at the close, which returns it; write_file returns it for the whole file.
+TEST_F(FileChannels, LateWriteFailuresAreReturned) {
+    const std::string text(100, 'x');
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{50, 50};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
+        int failed = 0;
+        if (channel_open(20, path("c.txt"), ChannelMode::write) != 0) ::_exit(91);
+        if (channel_write(20, text) != 0) failed |= 1;
+        if (channel_close(20) != EFBIG) failed |= 2;
+        if (velkor::write_file(path("w.txt"), text) != EFBIG) failed |= 4;
+        ::_exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the buffered write failed, 2: the close did not fail, 4: write_file";
+    EXPECT_EQ(fs::file_size(path("c.txt")), 50u);
+    EXPECT_EQ(fs::file_size(path("w.txt")), 50u);
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include "io/io.h"
 #include "../../io/capture.h"
+#include "../../io/scratch_dir.h"
 #include "../../io/work_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -382,7 +386,8 @@ TEST(DrevaneEstimate, AnalysisOfEveryVariable) {
     run.tolerance = 1e-6;
     drevane_changes(run);
     run.nskip = 1;  // the window starts after the first line, whose change is a copy of the second
-    const std::string out = capture_stdout([&] { drevane_analyse(run); });
+    GnuplotScript gnuplot_script;
+    const std::string out = capture_stdout([&] { drevane_analyse(run, gnuplot_script); });
     const std::vector<std::string> lines = split_lines(out);
     ASSERT_EQ(lines.size(), 18u) << out;
     EXPECT_EQ(lines[0], "");
@@ -428,6 +433,64 @@ TEST(DrevaneEstimate, AnalysisOfEveryVariable) {
     EXPECT_NE(script.find("set output \"gnu_h_3.png\""), std::string::npos);
     EXPECT_EQ(script.find("gnu_h_4"), std::string::npos);
     EXPECT_EQ(script.find("gnu_h_5"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velkor
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::run_in_child;
+using testing_support::ScratchDir;
+using testing_support::slurp;
+
+// A Tecplot file that the disk cuts short: the first bytes reach it and a later write, or the write of the
+// buffer at its close, fails (here: a file-size limit of 8192 bytes, with the signal it raises ignored, so
+// that the write fails instead). Its variable is left out whole: an ERROR line instead of the screen row, no
+// table row, no plot commands; the variable whose file stays below the limit is reported as always.
+TEST(DrevaneEstimate, TecplotFileCutShortLeavesTheVariableOut) {
+    const ScratchDir base("drevane_cut");
+    const fs::path work = base / "work";
+    fs::create_directory(work);
+    const int n = 160;
+    std::vector<double> quick;  // window of 7 lines: its file holds some 5300 bytes
+    std::vector<double> slow;   // window of some 110 lines: its file needs some 9500 bytes
+    for (int i = 1; i <= n; ++i) {
+        quick.push_back(2.0 - std::pow(0.1, i));
+        slow.push_back(1.0 - std::pow(0.9, i));
+    }
+    DrevaneRun run = history(numbers(n), {quick, slow});
+    run.tolerance = 1e-6;
+    drevane_changes(run);
+    run.nskip = 1;
+    const int status = run_in_child(work, "/usr/bin:/bin", base / "out.txt", base / "err.txt", [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
+        GnuplotScript script;
+        if (drevane_analyse(run, script)) ::_exit(0);
+        console_flush();
+        ::_exit(7);
+    });
+    EXPECT_EQ(status, 7);
+    const std::vector<std::string> lines = split_lines(slurp(base / "out.txt"));
+    ASSERT_EQ(lines.size(), 4u) << slurp(base / "out.txt");
+    EXPECT_EQ(lines[2].substr(0, 19), "  1     7     6  9.");
+    EXPECT_EQ(lines[3], " ERROR: Cannot write to tec_h_2.dat");
+    EXPECT_EQ(slurp(base / "err.txt"), "");
+
+    const std::string whole = slurp(work / "tec_h_1.dat");
+    EXPECT_LT(whole.size(), 8192u);
+    EXPECT_EQ(split_lines(whole).size(), 1u + 1u + 7u + 1u + 1u + 100u);
+    EXPECT_EQ(fs::file_size(work / "tec_h_2.dat"), 8192u);  // what reached the file stays
+    const std::string table = slurp(work / "table_h.tex");
+    EXPECT_NE(table.find("\\ensuremath{1} & "), std::string::npos);
+    EXPECT_EQ(table.find("\\ensuremath{2}"), std::string::npos);
+    const std::string script = slurp(work / "plot_kvr.gplot");
+    EXPECT_NE(script.find("tec_h_1.dat"), std::string::npos);
+    EXPECT_EQ(script.find("tec_h_2.dat"), std::string::npos);
 }
 
 }  // namespace

@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -80,9 +88,11 @@ protected:
     // Runs drevane in the working directory with the arguments, the text on standard input and PATH; the
     // environment is the test's own otherwise, without GDFONTPATH. Standard output goes to `screen` when
     // one is given (the output is then not read back). The descriptors in `closed` are closed when the
-    // program starts.
+    // program starts. A `file_limit` above 0 limits the size of every file that drevane and gnuplot write
+    // (standard output too), with the signal of the limit ignored: a write beyond the limit fails as on a
+    // full disk, after the first bytes reached the file.
     ProgramRun run(const std::vector<std::string>& args, const std::string& input, const std::string& path,
-                   const fs::path& screen = {}, const std::vector<int>& closed = {}) const {
+                   const fs::path& screen = {}, const std::vector<int>& closed = {}, rlim_t file_limit = 0) const {
         const fs::path in = base_ / "stdin.txt";
         const fs::path out = screen.empty() ? base_ / "stdout.txt" : screen;
         const fs::path err = base_ / "stderr.txt";
@@ -109,6 +119,11 @@ protected:
             if (std::freopen(out.c_str(), "w", stdout) == nullptr) ::_exit(92);
             if (std::freopen(err.c_str(), "w", stderr) == nullptr) ::_exit(93);
             for (const int fd : closed) ::close(fd);
+            if (file_limit > 0) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{file_limit, file_limit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(95);
+            }
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(94);
         }
@@ -388,6 +403,164 @@ TEST_F(DrevaneProgram, MissingOutputsEndWithStatusTwo) {
             EXPECT_NE(written("plot_kvr.gplot").find("tec_tower_moment_C_m.dat"), std::string::npos);
         }
     }
+}
+
+// A gnuplot script that cannot be written (a folder of its name: the open fails; a link to a full device:
+// the close fails) makes no plot: the failure is reported once, at the header, gnuplot is not started, and a
+// WARNING line in place of " Running gnuplot..." says so; the run ends with status 2. The screen report,
+// the Tecplot files and the table are those of a normal run.
+TEST_F(DrevaneProgram, ScriptThatCannotBeWrittenMakesNoPlots) {
+    copy_data("tower_moment.dat");
+    struct Case {
+        std::string what;
+        bool full_device;
+        std::string code;
+    };
+    std::vector<Case> cases = {{"folder", false, "21"}};
+    if (fs::exists("/dev/full")) cases.push_back({"full device", true, "28"});
+    const std::string header = "Var It_no  n_it   dPhi_no dPhi_no_fit Error_it     %       p\n";
+    const std::string running = " Running gnuplot...\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : files()) {
+            if (name != "tower_moment.dat") fs::remove_all(work() / name);
+        }
+        if (c.full_device) {
+            fs::create_symlink("/dev/full", work() / "plot_kvr.gplot");
+        } else {
+            fs::create_directory(work() / "plot_kvr.gplot");
+        }
+        const ProgramRun r = run({"tower_moment.dat", "1040", "1e-6"});
+        EXPECT_EQ(r.status, 2);
+        std::string expected = golden("tower_moment.out");
+        ASSERT_TRUE(expected.ends_with(running));
+        expected.replace(expected.size() - running.size(), running.size(),
+                         " WARNING: plots not made: the gnuplot script plot_kvr.gplot could not be written\n");
+        expected.insert(expected.find(header) + header.size(),
+                        " Error opening output file plot_kvr.gplot\n Error code =          " + c.code + "\n");
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(fs::exists(log()));
+        EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
+        EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
+        EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
+    }
+}
+
+// The lines of a text, each with its line feed.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1);
+        lines.push_back(text.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A history of two variables over 160 iterations: 1 converges fast (its window ends at line 7, its Tecplot
+// file holds some 5300 bytes), 2 slowly (its window ends at line 111, its file needs some 9400 bytes).
+std::string two_speed_history() {
+    std::string text = "# two quantities\n";
+    for (int i = 1; i <= 160; ++i) {
+        std::array<char, 80> line{};
+        std::snprintf(line.data(), line.size(), "%d %.15e %.15e\n", i, 2.0 - std::pow(0.1, i), 1.0 - std::pow(0.9, i));
+        text += line.data();
+    }
+    return text;
+}
+
+// Tecplot files that a filling disk cuts short (a file-size limit of 8192 bytes lets their first bytes through;
+// the failure shows at a later write or at the close): the variable is left out whole, its screen row replaced
+// by "ERROR: Cannot write to ...", no table row, no plot commands, and the run ends with status 2. The screen,
+// table and script are otherwise those of the run without the limit, which writes every file whole.
+TEST_F(DrevaneProgram, TecplotFileCutShortLeavesTheVariableOut) {
+    write_text(work() / "speeds.dat", two_speed_history());
+    const ProgramRun whole = run({"speeds.dat", "2", "1e-6"});
+    EXPECT_EQ(whole.status, 0);
+    const std::string whole_tec_1 = written("tec_speeds_1.dat");
+    const std::vector<std::string> whole_out = lines_of(whole.out);
+    const std::vector<std::string> whole_table = lines_of(written("table_speeds.tex"));
+    const std::string whole_script = written("plot_kvr.gplot");
+    ASSERT_LT(whole_tec_1.size(), 8192u);
+    ASSERT_GT(fs::file_size(work() / "tec_speeds_2.dat"), 8192u);
+    for (const std::string& name : files()) {
+        if (name != "speeds.dat") fs::remove_all(work() / name);
+    }
+
+    const ProgramRun cut = run({"speeds.dat", "2", "1e-6"}, "", bin().string(), {}, {}, 8192);
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_EQ(cut.err, "");
+    std::vector<std::string> expected_out = whole_out;
+    const auto row = std::find_if(expected_out.begin(), expected_out.end(),
+                                  [](const std::string& line) { return line.starts_with("  2 "); });
+    ASSERT_NE(row, expected_out.end()) << whole.out;
+    *row = " ERROR: Cannot write to tec_speeds_2.dat\n";
+    EXPECT_EQ(lines_of(cut.out), expected_out);
+    EXPECT_EQ(written("tec_speeds_1.dat"), whole_tec_1);
+    EXPECT_EQ(fs::file_size(work() / "tec_speeds_2.dat"), 8192u);  // what reached the file stays
+    std::vector<std::string> expected_table = whole_table;
+    ASSERT_EQ(expected_table.size(), 8u);
+    ASSERT_TRUE(expected_table[5].starts_with("      \\ensuremath{2} & "));
+    expected_table.erase(expected_table.begin() + 5);
+    EXPECT_EQ(lines_of(written("table_speeds.tex")), expected_table);
+    EXPECT_EQ(written("plot_kvr.gplot"), whole_script.substr(0, whole_script.find("set output \"gnu_speeds_2.png\"")));
+    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\ngnuplot [plot_kvr.gplot]\n");
+}
+
+// The trial of a small disk: wing_forces.dat on a tmpfs of 48 KiB, which fills while the Tecplot files are
+// written. Every variable is either reported as in a run on an ample disk (its screen row, its Tecplot file
+// whole, its plot commands) or left out whole with "ERROR: Cannot write to ..." (no screen row, no plot
+// commands); at least one is left out after the first bytes of its file reached the disk, and the run ends
+// with status 2. Mounting needs privileges a test machine may lack: the test is skipped then.
+TEST_F(DrevaneProgram, SmallDiskLeavesOutTheVariablesItCuts) {
+    fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", work() / "wing_forces.dat");
+    const ProgramRun ample = run({"wing_forces.dat", "500", "auto"});
+    ASSERT_EQ(ample.status, 0);
+    std::map<std::string, std::string> ample_files;
+    for (const std::string& name : files()) ample_files[name] = written(name);
+
+    const fs::path small = base_path() / "small";
+    fs::create_directory(small);
+    if (::mount("velkor_test", small.c_str(), "tmpfs", 0, "size=48k") != 0) {
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        fs::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{small};
+    for (const std::string& name : files()) fs::remove_all(work() / name);
+    fs::remove(work());
+    fs::create_directory_symlink(small, work());
+    fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", small / "wing_forces.dat");
+    const ProgramRun r = run({"wing_forces.dat", "500", "auto"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    const std::string script = slurp(small / "plot_kvr.gplot");
+    int left_out = 0;
+    int cut_short = 0;  // left out with the first bytes of its file written
+    for (const std::string& name : {std::string("X"), std::string("Z"), std::string("M")}) {
+        SCOPED_TRACE(name);
+        const std::string tec = "tec_wing_forces_" + name + ".dat";
+        const bool cut = r.out.find("\n ERROR: Cannot write to " + tec + "\n") != std::string::npos;
+        const std::size_t number = std::string("XZM").find(name) + 1;
+        const std::string row_start = "\n  " + std::to_string(number) + "  ";
+        if (cut) {
+            ++left_out;
+            if (fs::file_size(small / tec) > 0) ++cut_short;
+            EXPECT_EQ(r.out.find(row_start), std::string::npos) << r.out;
+            EXPECT_EQ(script.find(tec), std::string::npos);
+        } else {
+            const std::size_t at = ample.out.find(row_start);
+            ASSERT_NE(at, std::string::npos);
+            const std::string row = ample.out.substr(at, ample.out.find('\n', at + 1) - at + 1);
+            EXPECT_NE(r.out.find(row), std::string::npos) << r.out;
+            EXPECT_EQ(slurp(small / tec), ample_files[tec]);
+            EXPECT_NE(script.find(tec), std::string::npos);
+        }
+    }
+    EXPECT_GE(left_out, 1) << r.out;
+    EXPECT_GE(cut_short, 1) << r.out;
 }
 
 // A variable left out with an ERROR line (too few data lines from it_0 on) is an output the run should have

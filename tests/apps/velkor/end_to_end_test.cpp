@@ -17,10 +17,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,14 +60,16 @@ bool updating() {
 }
 
 // The stand-in programs: gnuplot logs its command line and creates the files named by the script's
-// "set output" lines (with the eps beside a TeX picture); epstopdf logs and creates the pdf, or, as the
-// real one does, fails with a message when the picture it is given does not exist.
+// "set output" lines (with the eps beside a TeX picture), and fails on a script that is no regular file (a
+// link to a device would be read without end); epstopdf logs and creates the pdf, or, as the real one does,
+// fails with a message when the picture it is given does not exist.
 void write_stubs(const fs::path& bin) {
     fs::create_directories(bin);
     write_text(bin / "gnuplot",
                "#!/bin/sh\n"
                "echo \"gnuplot $*\" >> commands.log\n"
                "for a in \"$@\"; do script=\"$a\"; done\n"
+               "[ -f \"$script\" ] || exit 1\n"
                "sed -n 's/^set output \"\\(.*\\)\"$/\\1/p' \"$script\" | while IFS= read -r f; do\n"
                "  : > \"$f\"\n"
                "  case \"$f\" in *.tex) : > \"${f%.tex}.eps\" ;; esac\n"
@@ -87,9 +92,13 @@ struct RunResult {
 
 // Runs velkor in `dir` with the arguments; PATH holds the stand-ins first, or only `bin` when
 // `programs_missing` (no gnuplot can be found). Standard output goes to `screen` when one is given (it is
-// then not read back). The descriptors in `closed` are closed when the program starts.
+// then not read back). The descriptors in `closed` are closed when the program starts. A `file_limit` above 0
+// limits the size of every file that velkor and the programs it starts write (standard output too), with the
+// signal of the limit ignored: a write beyond the limit fails as on a full disk, after the first bytes reached
+// the file.
 RunResult run_velkor(const fs::path& dir, const std::vector<std::string>& args, const fs::path& bin,
-                     bool programs_missing, const fs::path& screen = {}, const std::set<int>& closed = {}) {
+                     bool programs_missing, const fs::path& screen = {}, const std::set<int>& closed = {},
+                     rlim_t file_limit = 0) {
     const fs::path out = screen.empty() ? dir / ".stdout" : screen;
     const fs::path err = dir / ".stderr";
     const std::string path = programs_missing ? bin.string() : bin.string() + ":/usr/bin:/bin";
@@ -103,18 +112,40 @@ RunResult run_velkor(const fs::path& dir, const std::vector<std::string>& args, 
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (const int fd : closed) posix_spawn_file_actions_addclose(&actions, fd);
     pid_t pid = 0;
     RunResult result;
-    const int rc = posix_spawn(&pid, VELKOR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return result;
+    if (file_limit > 0) {
+        // posix_spawn sets no resource limit: the child sets it before it becomes velkor.
+        std::fflush(nullptr);
+        pid = ::fork();
+        if (pid < 0) return result;
+        if (pid == 0) {
+            const int in_fd = ::open("/dev/null", O_RDONLY);
+            const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 ||
+                ::dup2(err_fd, 2) < 0 || ::chdir(dir.c_str()) != 0) {
+                ::_exit(90);
+            }
+            for (const int fd : closed) ::close(fd);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{file_limit, file_limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(91);
+            ::execve(VELKOR_PROGRAM, argv.data(), envp.data());
+            ::_exit(92);
+        }
+    } else {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (const int fd : closed) posix_spawn_file_actions_addclose(&actions, fd);
+        const int rc = posix_spawn(&pid, VELKOR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return result;
+    }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
@@ -397,6 +428,93 @@ TEST(VelkorMissingOutputs, EndWithStatusTwo) {
         for (const std::string& file : c.absent) EXPECT_FALSE(fs::exists(run_dir / file)) << file;
         fs::remove_all(work);
     }
+}
+
+// A gnuplot script that cannot be written (a folder of its name, fails at the open; a link to a full device,
+// fails when the script is closed) makes no plot: the failure is reported once, at the header, no later block
+// is tried, neither gnuplot nor epstopdf is started (the stand-ins log nothing) and no old pdf is deleted; a
+// WARNING line says so, and the run ends with status 2. Every other output is written as in a normal run.
+TEST(VelkorMissingOutputs, ScriptThatCannotBeWrittenMakesNoPlots) {
+    struct Case {
+        std::string what;
+        bool full_device;
+        std::string format;
+        std::string code;
+    };
+    std::vector<Case> cases = {{"folder, PNG", false, "PNG", "21"}, {"folder, PDF", false, "PDF", "21"}};
+    if (fs::exists("/dev/full")) {
+        cases.push_back({"full device, PNG", true, "PNG", "28"});
+        cases.push_back({"full device, PDF", true, "PDF", "28"});
+    }
+    const fs::path golden = cases_dir / "example_steady" / "expected" / "files";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path work = fs::temp_directory_path() / ("velkor_script_" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        const fs::path run_dir = work / "run";
+        fs::create_directories(run_dir);
+        fs::copy(fs::path(VELKOR_SOURCE_DIR) / "examples/steady", run_dir, fs::copy_options::recursive);
+        if (c.full_device) {
+            fs::create_symlink("/dev/full", run_dir / "plot_kvr.gplot");
+        } else {
+            fs::create_directory(run_dir / "plot_kvr.gplot");
+        }
+        write_text(run_dir / "gnu_wing_C_D.pdf", "old pdf\n");
+        write_stubs(work / "bin");
+        const RunResult r = run_velkor(run_dir, {"wing.ini", "-o", c.format}, work / "bin", false);
+        EXPECT_EQ(r.status, 2);
+        const std::string failure = "\n Error opening output file plot_kvr.gplot\n Error code =          " + c.code + "\n";
+        const std::size_t at = r.out.find(failure);
+        EXPECT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Error opening", at + failure.size()), std::string::npos) << r.out;
+        EXPECT_TRUE(r.out.ends_with("\n WARNING: plots not made: the gnuplot script plot_kvr.gplot could not be "
+                                    "written\n"))
+            << r.out;
+        EXPECT_EQ(r.out.find("Running gnuplot"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Converting"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(fs::exists(run_dir / "commands.log"));
+        EXPECT_EQ(slurp(run_dir / "gnu_wing_C_D.pdf"), "old pdf\n");
+        for (const std::string file : {"table_wing.tex", "tec_wing_C_D.dat", "tec_wing_C_L.dat", "tec_wing_C_M.dat"}) {
+            EXPECT_EQ(slurp(run_dir / file), slurp(golden / file)) << file;
+        }
+        fs::remove_all(work);
+    }
+}
+
+// Tecplot files that a filling disk cuts short (a file-size limit of 4096 bytes lets their first bytes
+// through): each is reported and loses its plot as a file that cannot be opened does. In the study of
+// steady_left_out the file of C_D, left out of the analysis, stays below the limit and keeps its plot; the
+// files of C_L and C_M need 8112 bytes. The analysis runs on two threads, so that no report file is written.
+TEST(VelkorMissingOutputs, TecplotFilesCutShortLoseTheirPlots) {
+    const fs::path work = fs::temp_directory_path() / ("velkor_cut_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    const fs::path run_dir = work / "run";
+    fs::create_directories(run_dir);
+    const fs::path source = cases_dir / "steady_left_out";
+    fs::copy(source / "input", run_dir, fs::copy_options::recursive);
+    write_text(run_dir / "wing.ini", with_threads(slurp(source / "input" / "wing.ini"), 2));
+    write_stubs(work / "bin");
+    const RunResult r = run_velkor(run_dir, read_args(source / "args"), work / "bin", false, {}, {}, 4096);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    for (const std::string name : {"C_L (2)", "C_M (3)"}) {
+        const std::string file = "tec_wing_" + name.substr(0, 3) + ".dat";
+        EXPECT_NE(r.out.find("\n Error opening output file " + file + "\n Error code =          27\n WARNING: plot of variable " +
+                             name + " left out: its Tecplot file " + file + " could not be written\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(fs::file_size(run_dir / file), 4096u) << file;
+    }
+    EXPECT_EQ(r.out.find("tec_wing_C_D.dat"), std::string::npos) << r.out;
+    const fs::path golden = source / "expected" / "files";
+    EXPECT_EQ(slurp(run_dir / "tec_wing_C_D.dat"), slurp(golden / "tec_wing_C_D.dat"));
+    EXPECT_EQ(slurp(run_dir / "table_wing.tex"), slurp(golden / "table_wing.tex"));
+    const std::string script = slurp(run_dir / "plot_kvr.gplot");
+    const std::string expected_script = slurp(golden / "plot_kvr.gplot");
+    EXPECT_EQ(script, expected_script.substr(0, expected_script.find("set output \"gnu_wing_C_L.png\"")));
+    EXPECT_EQ(slurp(run_dir / "commands.log"), "gnuplot plot_kvr.gplot\n");
+    fs::remove_all(work);
 }
 
 // A screen report that standard output cannot take (a full disk) is a lost output: status 2, with a line on
