@@ -115,13 +115,15 @@ void analysing_line(const ua_type& ua) {
     out_fmt(layout, ua.nvar);
 }
 
-// The line for a variable whose plot is left out: its plot commands would read its Tecplot file, which could
-// not be written, and gnuplot would stop at them, losing every later plot.
-void plot_left_out_line(const ua_type& ua, int ivar) {
+// The line for a variable whose plot (steady data: its gnuplot commands) or Tecplot macro (unsteady data) is
+// left out: either would read its Tecplot file, which could not be written or was cut short; gnuplot would
+// stop at the plot commands, losing every later plot, and the macro would load a missing or incomplete file.
+void left_out_line(const ua_type& ua, int ivar, std::string_view what) {
     static const FortranLayout layout =
-        fmt_parse("(1X,'WARNING: plot of variable ',A,' (',I0,') left out: its Tecplot file ',A,' could not be "
+        fmt_parse("(1X,'WARNING: ',A,' of variable ',A,' (',I0,') left out: its Tecplot file ',A,' could not be "
                   "written')");
-    out_fmt(layout, trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)]), ivar + 1, tecplot_file_name(ua, ivar));
+    out_fmt(layout, what, trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)]), ivar + 1,
+            tecplot_file_name(ua, ivar));
 }
 
 // Per variable: true when a later variable has the same output file names (a name twice, or names that the
@@ -155,7 +157,7 @@ void steady_outputs(Run& run) {
         if (ierr != 0) {
             run.incomplete = true;
             if (plots) {
-                plot_left_out_line(ua, ivar);
+                left_out_line(ua, ivar, "plot");
                 left_out.push_back(ivar);
             }
         } else if (plots && converted && replaced[static_cast<std::size_t>(ivar)]) {
@@ -284,10 +286,13 @@ void run_unsteady(Run& run) {
         // Output point D.
         int ierr = 0;
         io_w_tecplot(ua, ivar, ierr);
-        if (ierr != 0) run.incomplete = true;
-        ierr = 0;
-        io_w_tecplot_macro(ua, ivar, ierr);
-        if (ierr != 0) run.incomplete = true;
+        if (ierr != 0) {
+            run.incomplete = true;
+            left_out_line(ua, ivar, "macro");
+        } else {
+            io_w_tecplot_macro(ua, ivar, ierr);
+            if (ierr != 0) run.incomplete = true;
+        }
         io_w_table(ua, run.table, ivar);
         io_w_table_separator(ua, run.table, ivar);
     }
