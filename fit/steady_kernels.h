@@ -92,9 +92,11 @@ void pfit12w(const KernelLimits& limits, std::span<const double> h, std::span<co
              int nd, int n, int& ier, PowerStore* powers = nullptr);
 
 // Observed order of one series without weights: the free-order fit, else the better (smaller sd, p = 1 on a
-// tie) of p = 1 and p = 2. h is divided by h[0] here. ier: 0 p determined (also constant data: p = 2,
-// alfa = 0), 1 p = 1, 2 p = 2, −1 n > nmax (nothing written). With report on, the call appends its lines
-// to "report_std.out".
+// tie) of p = 1 and p = 2; two points, fewer than the free-order fit needs, take the better of these.
+// h is divided by h[0] here. ier: 0 p determined (also constant data: p = 2, alfa = 0), 1 p = 1, 2 p = 2,
+// −1 for a series it cannot use: n > nmax, fewer than two points, a scaled step size h_i/h_1 that is not
+// above 0 or not finite (a step of 0 or one that is not a number), a solution that is not finite (nothing
+// written, no report). With report on, the call appends its lines to "report_std.out".
 void calc_ordp(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi, double& p,
                double& alfa, double& phi0, int nmax, int n, int& ier, bool report = true);
 
