@@ -1,9 +1,9 @@
 // calc_ordp: the observed order of one series without weights, with fall-back to p = 1 and p = 2, and its
 // report in "report_std.out".
-#include <cfloat>
 #include <cmath>
 #include <string>
 
+#include "fit/fit_points.h"
 #include "fit/power_store.h"
 #include "fit/report_unit.h"
 #include "fit/steady_kernels.h"
@@ -29,23 +29,25 @@ void value_line(ReportSink& sink, const FortranLayout& layout, double v) {
 
 void calc_ordp(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi, double& p,
                double& alfa, double& phi0, int nmax, int n, int& ier, bool report) {
-    if (n > nmax) {
+    // A series it cannot use: more points than nmax allows, fewer than the two that its fixed-order fits
+    // need, a scaled step size that is not above 0 or not finite (a step of 0, or one that is not a
+    // number), a solution that is not finite. Nothing is written and no report is made.
+    const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
+    if (n > nmax || n < fixed_order_unknowns || h.size() < un || phi.size() < un) {
         ier = -1;
         return;
     }
-    const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
     WorkBuffer<> x(un), w(un);
-    // No points: the largest finite magnitudes the wrong way round, so the series counts as constant.
-    double phi_max = -DBL_MAX, phi_min = DBL_MAX;
-    if (n >= 1) {
-        phi_max = -HUGE_VAL;
-        phi_min = HUGE_VAL;
-        const double r = 1.0 / h[0];
-        for (int i = 0; i < n; ++i) {
-            x[i] = h[i] * r;  // h·(1/h1), not h/h1
-            if (phi[i] > phi_max) phi_max = phi[i];
-            if (phi[i] < phi_min) phi_min = phi[i];
+    double phi_max = -HUGE_VAL, phi_min = HUGE_VAL;
+    const double r = 1.0 / h[0];
+    for (int i = 0; i < n; ++i) {
+        x[i] = h[i] * r;  // h·(1/h1), not h/h1
+        if (!usable_step(x[i]) || !std::isfinite(phi[i])) {
+            ier = -1;
+            return;
         }
+        if (phi[i] > phi_max) phi_max = phi[i];
+        if (phi[i] < phi_min) phi_min = phi[i];
     }
 
     ReportSink sink("report_std.out", report);

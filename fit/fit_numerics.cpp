@@ -66,7 +66,10 @@ void gauss_elimination(double* a, double* b, int neq_passed, int lda_passed, int
 
 void gauss(std::span<double> a, std::span<double> b, int neq, int lda, int& ier) {
     ier = 0;
-    if (neq < 1) {  // no system to solve; never index outside the arrays
+    // No system to solve, columns shorter than the system (lda < neq), or arrays shorter than the counts
+    // say: never index outside the arrays.
+    if (neq < 1 || lda < neq || a.size() / static_cast<std::size_t>(lda) < static_cast<std::size_t>(neq) ||
+        b.size() < static_cast<std::size_t>(neq)) {
         ier = 1;
         return;
     }

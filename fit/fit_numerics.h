@@ -9,7 +9,8 @@ namespace velkor {
 // columns with leading dimension lda: element (i, j), 0-based, is a[j·lda + i]). The pivot tolerance is
 // 1e-16 times the largest diagonal magnitude of the matrix as passed. On return b holds the solution and
 // ier = 0, or ier = 1 when a pivot is below the tolerance, exactly zero or not finite (singular system;
-// a and b then hold the partly reduced system).
+// a and b then hold the partly reduced system). neq < 1, lda < neq, or arrays shorter than lda·neq and
+// neq values give ier = 1 without touching a or b.
 void gauss(std::span<double> a, std::span<double> b, int neq, int lda, int& ier);
 
 // med = the median of v[0..n): the middle value, or the mean of the two middle values for an even n.

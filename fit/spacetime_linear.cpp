@@ -16,6 +16,7 @@
 #include <span>
 
 #include "fit/fit_numerics.h"
+#include "fit/fit_points.h"
 #include "fit/fit_weights.h"
 #include "fit/power_store.h"
 #include "fit/unsteady_kernels.h"
@@ -25,6 +26,12 @@ namespace velkor {
 namespace {
 
 constexpr double failed_sd = 1e30;
+
+// The coefficients each form determines; a fixed exponent row of the 5×5 variants is no unknown.
+constexpr int form_a_unknowns = 3;  // c1, c2, c3
+constexpr int form_b_unknowns = 4;  // c1, c2, c3, c4
+constexpr int form_c_unknowns = 4;  // c1, c2, c3, c5
+constexpr int form_d_unknowns = 5;
 
 // A normal system of order N stored by columns, as gauss takes it.
 template <int N>
@@ -121,7 +128,7 @@ void fit_form_a(std::span<const double> phi, std::span<const double> w, std::spa
         s.b[2] += wi * T * phi[i];
     }
     s.mirror();
-    finish<3>(s, {0, 1, 2}, 3, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
+    finish<3>(s, {0, 1, 2}, form_a_unknowns, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
         const double* const X = ps.x.row(c[3], scratch.row(0, n));
         const double* const T = ps.t.row(c[4], scratch.row(1, n));
         return [&c, X, T](int i) { return c[0] + c[1] * X[i] + c[2] * T[i]; };
@@ -169,7 +176,7 @@ void fit_form_b(std::span<const double> phi, std::span<const double> x, std::spa
         s.b[4] = pt;
     }
     s.mirror();
-    finish<N>(s, slot, 4, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
+    finish<N>(s, slot, form_b_unknowns, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
         const double* const T = ps.t.row(c[4], scratch.row(0, n));
         return [&c, &x, T](int i) { return c[0] + c[1] * x[i] + c[3] * (x[i] * x[i]) + c[2] * T[i]; };
     });
@@ -218,7 +225,7 @@ void fit_form_c(std::span<const double> phi, std::span<const double> t, std::spa
         slot = {0, 1, 2, 4};  // the fourth unknown is the t² coefficient, coef(5)
     }
     s.mirror();
-    finish<N>(s, slot, 4, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
+    finish<N>(s, slot, form_c_unknowns, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
         const double* const X = ps.x.row(c[3], scratch.row(0, n));
         return [&c, &t, X](int i) { return c[0] + c[1] * X[i] + c[2] * t[i] + c[4] * (t[i] * t[i]); };
     });
@@ -256,7 +263,7 @@ void fit_form_d(std::span<const double> phi, std::span<const double> x, std::spa
         s.b[4] += wi * t2 * phi[i];
     }
     s.mirror();
-    finish<5>(s, {0, 1, 2, 3, 4}, 5, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
+    finish<5>(s, {0, 1, 2, 3, 4}, form_d_unknowns, phi, w, coef, sd, n, ier, [&](const std::array<double, 5>& c) {
         return [&c, &x, &t](int i) {
             return c[0] + c[1] * x[i] + c[3] * (x[i] * x[i]) + c[2] * t[i] + c[4] * (t[i] * t[i]);
         };
@@ -275,7 +282,7 @@ SpaceTimePowers& powers_for(SpaceTimePowers* given, std::span<const double> x, s
 void pfitxtpq(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
               std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
               int& ier, SpaceTimePowers* powers) {
-    if (n < 1) return fail(sd, ier);
+    if (!usable_points(x, t, n, form_a_unknowns)) return fail(sd, ier);
     SpaceTimePowers own;
     SpaceTimePowers& ps = powers_for(powers, x, t, n, own);
     calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 0, ier, w.first(n), &ps);
@@ -285,7 +292,7 @@ void pfitxtpq(const KernelLimits&, std::span<const double> phi, std::span<const 
 void pfitxtpqw(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
                int n, int& ier, SpaceTimePowers* powers) {
-    if (n < 1) return fail(sd, ier);
+    if (!usable_points(x, t, n, form_a_unknowns)) return fail(sd, ier);
     SpaceTimePowers own;
     fit_form_a(phi, w, coef, sd, n, ier, powers_for(powers, x, t, n, own));
 }
@@ -293,7 +300,7 @@ void pfitxtpqw(const KernelLimits&, std::span<const double> phi, std::span<const
 void pfitxt12qw(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
                 int n, int& ier, SpaceTimePowers* powers) {
-    if (n < 1) return fail(sd, ier);
+    if (!usable_points(x, t, n, form_b_unknowns)) return fail(sd, ier);
     SpaceTimePowers own;
     fit_form_b<4>(phi, x, w, coef, sd, n, ier, powers_for(powers, x, t, n, own));
 }
@@ -301,7 +308,7 @@ void pfitxt12qw(const KernelLimits&, std::span<const double> phi, std::span<cons
 void pfitxtp12w(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<const double> w, std::span<double, 5> coef, double& sd,
                 int n, int& ier, SpaceTimePowers* powers) {
-    if (n < 1) return fail(sd, ier);
+    if (!usable_points(x, t, n, form_c_unknowns)) return fail(sd, ier);
     SpaceTimePowers own;
     fit_form_c<4>(phi, t, w, coef, sd, n, ier, powers_for(powers, x, t, n, own));
 }
@@ -309,7 +316,7 @@ void pfitxtp12w(const KernelLimits&, std::span<const double> phi, std::span<cons
 void pfitx12tq(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
                int& ier, SpaceTimePowers* powers) {
-    if (n < 1) return fail(sd, ier);
+    if (!usable_points(x, t, n, form_b_unknowns)) return fail(sd, ier);
     SpaceTimePowers own;
     SpaceTimePowers& ps = powers_for(powers, x, t, n, own);
     calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 3, ier, w.first(n), &ps);
@@ -319,7 +326,7 @@ void pfitx12tq(const KernelLimits&, std::span<const double> phi, std::span<const
 void pfitxpt12(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
                int& ier, SpaceTimePowers* powers) {
-    if (n < 1) return fail(sd, ier);
+    if (!usable_points(x, t, n, form_c_unknowns)) return fail(sd, ier);
     SpaceTimePowers own;
     SpaceTimePowers& ps = powers_for(powers, x, t, n, own);
     calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 6, ier, w.first(n), &ps);
@@ -329,7 +336,7 @@ void pfitxpt12(const KernelLimits&, std::span<const double> phi, std::span<const
 void pfitx12t12(const KernelLimits&, std::span<const double> phi, std::span<const double> x,
                 std::span<const double> t, std::span<double> w, std::span<double, 5> coef, double& sd, int n,
                 int& ier, SpaceTimePowers* /*powers: the form has none*/) {
-    if (n < 1) return fail(sd, ier);
+    if (!usable_points(x, t, n, form_d_unknowns)) return fail(sd, ier);
     calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, 15, ier, w.first(n));
     fit_form_d(phi, x, t, w, coef, sd, n, ier);
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "fit/fit_numerics.h"
+#include "fit/fit_points.h"
 #include "fit/fit_weights.h"
 #include "fit/power_store.h"
 #include "fit/unsteady_kernels.h"
@@ -419,7 +420,8 @@ void spacetime_newton(const NewtonMember& m, const KernelLimits& limits, std::sp
                       std::span<const double> x, std::span<const double> t, std::span<double> w,
                       std::span<double, 5> coef, double& sd, int n, int& ier, NewtonTrace* trace,
                       SpaceTimePowers* powers) {
-    if (n < 1) {
+    // Fewer points than the coefficients the member fits: no fit, nothing touched.
+    if (n < m.params) {
         ier = 1;
         sd = failed_sd;
         return;
@@ -430,8 +432,8 @@ void spacetime_newton(const NewtonMember& m, const KernelLimits& limits, std::sp
     calc_weights_unstd(x.first(n), t.first(n), phi.first(n), coef, m.weight_ifit, ier, w.first(n), &ps);
     ier = 0;
     for (int i = 0; i < n; ++i) {
-        // Logarithms and powers of the iteration need positive step sizes (!(v > 0) also refuses NaN).
-        if (!(x[i] > 0.0) || !(t[i] > 0.0)) {
+        // Logarithms and powers of the iteration need step sizes above 0 and finite (NaN fails too).
+        if (!usable_step(x[i]) || !usable_step(t[i])) {
             ier = 1;
             sd = failed_sd;
             return;

@@ -29,7 +29,8 @@ struct NewtonMember {
     double imposed_value;           // its value
     std::array<double, 5> start;    // cold at the start
     int weight_ifit;                // fit form under which the incoming coef sets robust weights
-    int params;                     // fitted parameters: sd uses n − params degrees of freedom
+    int params;                     // fitted parameters: the fewest points it takes; sd uses n − params
+                                    // degrees of freedom
     int fixed_pass_limit;           // passes a start may complete; 0: the set's newton_passes
 };
 

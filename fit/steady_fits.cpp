@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fit/fit_numerics.h"
+#include "fit/fit_points.h"
 #include "fit/fit_weights.h"
 #include "fit/power_store.h"
 #include "fit/steady_kernels.h"
@@ -176,8 +177,8 @@ void pfitlw_core(const KernelLimits& limits, PowerStore& ps, std::span<const dou
     };
 
     double last_alfa = 0.0, last_phi0 = sf;
-    // Equal step sizes (or one point) leave nothing to fit an order to: straight to the no-bracket end,
-    // with the constant fit.
+    // Equal step sizes leave nothing to fit an order to: straight to the no-bracket end, with the
+    // constant fit.
     if (!all_equal) {
         // Positive scan: q = k·0.01 by multiplication of the counted k, never an accumulated sum.
         OrderEval e;
@@ -245,7 +246,8 @@ void pfitlw(const KernelLimits& limits, std::span<const double> h, std::span<con
             std::span<double> w, double& p, double& alfa, double& phi0, double& sd, int /*nd*/, int n,
             int& ier, PowerStore* powers) {
     sd = pfitlw_fail_sd;
-    if (n < 1) {
+    // Fewer than three points, or a step size it cannot use: no fit, the coefficients as passed.
+    if (!usable_points(h, n, free_order_unknowns)) {
         ier = 1;
         return;
     }
@@ -283,7 +285,8 @@ void psumw(const KernelLimits& /*limits*/, std::span<const double> h, std::span<
 void pfitpw(const KernelLimits& /*limits*/, std::span<const double> h, std::span<const double> phi,
             std::span<double> w, double p, double& alfa, double& phi0, double& sd, int /*nd*/, int n,
             int& ier, PowerStore* powers) {
-    if (n < 1) {
+    // Fewer than two points, or a step size it cannot use: refused like a singular system.
+    if (!usable_points(h, n, fixed_order_unknowns)) {
         sd = fail_sd;
         ier = 1;
         return;
@@ -328,7 +331,8 @@ void pfitpw(const KernelLimits& /*limits*/, std::span<const double> h, std::span
 void pfit12w(const KernelLimits& /*limits*/, std::span<const double> h, std::span<const double> phi,
              std::span<double> w, double& s12, double& sd, double& phi0, double& alfa_1, double& alfa_2,
              int /*nd*/, int n, int& ier, PowerStore* powers) {
-    if (n < 1) {
+    // Fewer than three points, or a step size it cannot use: refused like a singular system.
+    if (!usable_points(h, n, two_term_unknowns)) {
         sd = fail_sd;
         ier = 1;
         return;

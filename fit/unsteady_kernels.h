@@ -27,7 +27,12 @@ using UnsteadyRobFn = std::function<void(std::span<const double> phi, std::span<
 // computed and returned, or supplied by the caller for the kernels ending in w), the coefficients coef
 // (layout: phi0, space constant, time constant, px or second-order space constant, pt or second-order time
 // constant), the weighted standard deviation sd, the count n and ier (weight_mode in, 0 = fitted, 1 =
-// failed out). A failed fit has sd = 1e30. Every kernel fails when n < 1 without touching its arrays.
+// failed out). A failed fit has sd = 1e30. Every kernel needs at least as many points as the coefficients
+// it fits (pfitxtpq, pfitxtpqw: 3; pfitx12tq, pfitxpt12, pfitxt12qw, pfitxtp12w and the Newton fits with one
+// exponent imposed: 4; pfitx12t12 and the Newton fits pfitxt, pfitx12t, pfitxt12: 5): with fewer (none or
+// a negative count included) it fails at once without touching its arrays or coef. A grid or time step
+// that is not above 0 or not finite fails as well: the linear kernels refuse it before they form weights,
+// the Newton fits right after.
 
 // Linear least squares with given exponents: the normal equations are built in one pass and solved by
 // gauss; coef is written only on success. pfitxtpq, pfitx12tq, pfitxpt12 and pfitx12t12 compute their
@@ -87,7 +92,8 @@ void pfitxt5(const KernelLimits& limits, std::span<const double> phi, std::span<
 // Robust wrappers: iteratively reweighted fits that call their kernel with weight_mode (2 Huber,
 // 3 bisquare) on the previous fit until the coefficients settle. ier in: for the free-exponent wrappers a
 // start flag (0 = start from coef, otherwise search a start first); out: 0 = robust fit, otherwise failed
-// (sd = 1e30). A fit whose first point weighs less than 0.1 is rejected.
+// (sd = 1e30). A fit whose first point weighs less than 0.1 is rejected. With fewer points than its kernel
+// fits coefficients the kernel fails, and so does the wrapper (ier 1, coef as passed).
 void pfitxtrob(const KernelLimits& limits, std::span<const double> phi, std::span<const double> x,
                std::span<const double> t, std::span<double, 5> coef, double& sd, int n, int& ier,
                int weight_mode, SpaceTimePowers* powers = nullptr);

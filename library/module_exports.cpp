@@ -34,8 +34,8 @@ using velkor::lib::report_flag;
 #define PARAMS_gauss (double* a, double* b, const int* neq, const int* lda, int* ier)
 #define CALL_gauss                                                                                      \
     guarded([&] {                                                                                       \
-        const int size = *lda > 0 && *neq > 0 ? *lda * *neq : 0;                                        \
-        velkor::gauss(out_array(a, size), out_array(b, *neq), *neq, *lda, *ier);                        \
+        const std::size_t size = *lda > 0 && *neq > 0 ? static_cast<std::size_t>(*lda) * *neq : 0;     \
+        velkor::gauss(std::span<double>(a, size), out_array(b, *neq), *neq, *lda, *ier);                \
     }, ier)
 
 #define PARAMS_rmedian (double* med, const double* v, const int* n)

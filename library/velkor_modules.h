@@ -49,15 +49,22 @@ extern "C" {
 
 /*
  * The 38 kernels of one set; VELKOR_DECLARE_KERNEL_SET(tarsel_2014) declares tarsel_2014_mp_calc_ordp_ and
- * so on. Arguments in each routine's order; "n" is the number of points and the length of the arrays.
+ * so on. Arguments in each routine's order; "n" is the number of points and the length of the arrays. A fit
+ * needs at least as many points as the coefficients it determines, and step sizes above 0 and finite: a
+ * step size "it cannot use" is 0, below 0, infinite or not a number. A count of 0 or below makes no routine
+ * read its arrays, and no fit reports success with fewer points than coefficients.
  */
 #define VELKOR_DECLARE_KERNEL_SET(set)                                                                          \
     /* Steady order, error constant and exact-solution estimate with fixed-order fall-backs; ier 0 p found,  \
-       1 or 2 order imposed, -1 n > nmax. report: optional logical (null = true), "report_std.out". */     \
+       1 or 2 order imposed (also for two points, too few for a found order), -1 for a series it cannot      \
+       use: n > nmax, n < 2, a step size h_i/h_1 that is not above 0 or not finite (a step of 0, one that    \
+       is not a number), a solution that is not finite (then nothing written, no report). report: optional   \
+       logical (null = true), "report_std.out". */                                                           \
     void set##_mp_calc_ordp_(const double* h, const double* phi, double* p, double* alfa, double* phi0,         \
                              const int* nmax, const int* n, int* ier, const int* report);                      \
     /* Gaussian elimination of the neq x neq system a (column-major, leading dimension lda) with right-hand  \
-       side b, overwritten by the solution; ier 0 solved, 1 singular. */                                     \
+       side b, overwritten by the solution; ier 0 solved, 1 singular, or neq < 1 or lda < neq (a and b       \
+       untouched). */                                                                                        \
     void set##_mp_gauss_(double* a, double* b, const int* neq, const int* lda, int* ier);                       \
     /* Steady weights w[count] of weight_mode against phi0 + alfa1*h^p1 + alfa2*h^p2; count is the length   \
        of h, phi and w (an argument of the export only). */                                                  \
@@ -68,29 +75,31 @@ extern "C" {
        length of x, t, phi and w (an argument of the export only). */                                        \
     void set##_mp_calc_weights_unstd_(const double* x, const double* t, const double* phi, const double* coef,  \
                                       const int* ifit, const int* weight_mode, double* w, const int* count);    \
-    /* Fit phi = phi0 + alfa*h^p with the order p determined; ier: weight kind in, status 0..3 out; nd not  \
-       read. */                                                                                              \
+    /* Fit phi = phi0 + alfa*h^p with the order p determined; ier: weight kind in, status 0..3 out (1 also   \
+       for n < 3 or a step size it cannot use, with p, alfa, phi0 as passed); nd not read. */                \
     void set##_mp_pfitlw_(const double* h, const double* phi, double* w, double* p, double* alfa,               \
                           double* phi0, double* sd, const int* nd, const int* n, int* ier);                     \
-    /* Weighted sums of the order search and the fit at the given p; w supplied by the caller. */            \
+    /* Weighted sums of the order search and the fit at the given p; w supplied by the caller; n <= 0 gives  \
+       sums of 0 and alfa = phi0 = 0. */                                                                     \
     void set##_mp_psumw_(const double* h, const double* phi, const double* w, const double* p, double* alfa,    \
                          double* phi0, double* shp, double* sfhp, double* sh2p, double* sf, double* shpl,       \
                          double* sfhpl, double* sh2pl, const int* nd, const int* n);                            \
-    /* Fit phi = phi0 + alfa*h^p with p given; ier: weight kind in, 0 or 1 (singular) out. */                 \
+    /* Fit phi = phi0 + alfa*h^p with p given; ier: weight kind in, 0 or 1 out (1: singular, n < 2 or a      \
+       step size it cannot use; alfa, phi0 then as passed). */                                               \
     void set##_mp_pfitpw_(const double* h, const double* phi, double* w, const double* p, double* alfa,         \
                           double* phi0, double* sd, const int* nd, const int* n, int* ier);                     \
-    /* Fit phi = phi0 + alfa_1*h + alfa_2*h^2; s12 = alfa_1 + alfa_2; ier as for pfitpw. */                  \
+    /* Fit phi = phi0 + alfa_1*h + alfa_2*h^2; s12 = alfa_1 + alfa_2; ier as for pfitpw, 1 for n < 3. */     \
     void set##_mp_pfit12w_(const double* h, const double* phi, double* w, double* s12, double* sd,              \
                            double* phi0, double* alfa_1, double* alfa_2, const int* nd, const int* n,           \
                            int* ier);                                                                        \
-    /* Robust (reweighted) pfitlw; ier: start flag in (0 = from p, alfa, phi0), status out; nd sizes the    \
-       work array (at least n); weight_mode 2 Huber or 3 bisquare. */                                         \
+    /* Robust (reweighted) pfitlw; ier: start flag in (0 = from p, alfa, phi0), status out (1 for n < 3);    \
+       nd sizes the work array (at least n); weight_mode 2 Huber or 3 bisquare. */                           \
     void set##_mp_pfitrob_(const double* h, const double* phi, double* p, double* alfa, double* phi0,          \
                            double* sd, const int* nd, const int* n, int* ier, const int* weight_mode);          \
-    /* Robust pfitpw with p given; ier: status out. */                                                        \
+    /* Robust pfitpw with p given; ier: status out (1 for n < 2). */                                         \
     void set##_mp_pfitprob_(const double* h, const double* phi, const double* p, double* alfa, double* phi0,   \
                             double* sd, const int* nd, const int* n, int* ier, const int* weight_mode);         \
-    /* Robust pfit12w; ier: status out. */                                                                   \
+    /* Robust pfit12w; ier: status out (1 for n < 3). */                                                     \
     void set##_mp_pfit12rob_(const double* h, const double* phi, double* s12, double* sd, double* phi0,        \
                              double* alfa_1, double* alfa_2, const int* nd, const int* n, int* ier,             \
                              const int* weight_mode);                                                        \
@@ -98,8 +107,11 @@ extern "C" {
     void set##_mp_pfitxt5_(const double* phi, const double* x, const double* t, double* w, double* coef,       \
                            int* ier);                                                                        \
     /* Space-and-time fitting kernels (phi, x, t, w, coef[5], sd, n, ier): ier carries the weight kind in    \
-       and the status out; w receives the weights used (read instead by pfitxtpqw, pfitxt12qw,             \
-       pfitxtp12w, which do not read ier). Given exponents are read from coef. */                            \
+       and the status out; w receives the weights used (read instead by pfitxtpqw, pfitxt12qw, pfitxtp12w,   \
+       which do not read ier). Given exponents are read from coef. Status 1 (sd 1e30, coef as passed) with   \
+       fewer points than the coefficients a kernel fits (pfitxtpq, pfitxtpqw 3; pfitx12tq, pfitxpt12,        \
+       pfitxt12qw, pfitxtp12w, pfitx1t, pfitx2t, pfitxt1, pfitxt2 4; pfitx12t12, pfitxt, pfitx12t, pfitxt12  \
+       5) or a step size that is not above 0 or not finite. */                                               \
     void set##_mp_pfitxtpq_(const double* phi, const double* x, const double* t, double* w, double* coef,      \
                             double* sd, const int* n, int* ier);                                             \
     void set##_mp_pfitxtpqw_(const double* phi, const double* x, const double* t, const double* w,             \
@@ -128,8 +140,9 @@ extern "C" {
                              double* sd, const int* n, int* ier);                                            \
     void set##_mp_pfitxpt12_(const double* phi, const double* x, const double* t, double* w, double* coef,     \
                              double* sd, const int* n, int* ier);                                            \
-    /* Robust space-and-time wrappers (phi, x, t, coef[5], sd, n, ier, weight_mode): ier carries the start  \
-       flag in (free-exponent wrappers: 0 = start from coef) and the status out. */                          \
+    /* Robust space-and-time wrappers (phi, x, t, coef[5], sd, n, ier, weight_mode): ier carries the start   \
+       flag in (free-exponent wrappers: 0 = start from coef) and the status out, 1 also when the wrapped     \
+       kernel has fewer points than it fits coefficients. */                                                 \
     void set##_mp_pfitxtrob_(const double* phi, const double* x, const double* t, double* coef, double* sd,    \
                              const int* n, int* ier, const int* weight_mode);                                \
     void set##_mp_pfitx1trob_(const double* phi, const double* x, const double* t, double* coef, double* sd,   \
@@ -170,7 +183,9 @@ VELKOR_DECLARE_KERNEL_SET(tarsel_2023)
  * residual level of each solution; report to "report_iterative.out". Statuses of ucalc_iter_2023: 0 order
  * determined, 1 order 1, 2 two-term fit (p = second-order constant, alfa = first-order constant), -1 n > nmax
  * or constant data. Statuses of ucalc_iter_2014: 0 direct fit, 1..30 transformed fit, -1 fixed order, no
- * fit, constant data or n > nmax. report: optional logical, null = true.
+ * fit, constant data or n > nmax. Both give -1 with uloc all 0 and no report for fewer than two solutions;
+ * two allow only their fixed-order fits (2014: -1 with a fixed-order estimate; 2023: 1). report: optional
+ * logical, null = true.
  */
 void tarsel_2014_mp_ucalc_std_2014_(const double* h, const double* phi, double* uloc, double* p, double* alfa,
                                     double* phi0, const int* nmax, const int* n, int* ier, const int* report);
@@ -191,8 +206,8 @@ void tarsel_2023_mp_ucalc_iter_2023_(const double* h, const double* phi, double*
 void tarsel_2023_mp_ucalc_unstd_2023_(const double* x, const double* t, const double* phi, double* uloc,
                                       double* coef, const int* n, int* ier, const int* report);
 /* Unweighted residual standard deviation of the steady form ifit (0..3) with (phi0, alfa, p) over the first
-   n points (h already scaled by the reference step): sqrt(S/(n-2)) for ifit 1 and 2, else sqrt(S/(n-3)) and
-   0 for n = 3, S the sum of the squared residuals. Fewer points than the form has parameters (n < 2 for ifit
+   n points (h already scaled by the reference step): sqrt(S/(n-2)) for ifit 1 and 2 (no finite value for
+   n = 2), else sqrt(S/(n-3)) and 0 for n = 3, S the sum of the squared residuals. Fewer points than the form has parameters (n < 2 for ifit
    1 and 2, n < 3 otherwise) give NaN, no deviation. Ends the process for a kind outside 0..3 with n > 3. */
 double tarsel_2023_mp_stdev_std_(const int* ifit, const int* n, const double* h, const double* phi,
                                  const double* phi0, const double* alfa, const double* p);
@@ -208,7 +223,8 @@ double tarsel_tools_mp_fit_std_(const int* ifit, const double* phi0, const doubl
 /* Value of the space-and-time form ifit (0..15) with coef[5] at (x, t); ends the process for another kind. */
 double tarsel_tools_mp_fit_unstd_(const int* ifit, const double* coef, const double* x, const double* t);
 /* Iterative error from the changes dphi[niter] over the window of in1 points ending at index iend (1-based):
-   ier 0 converging, 1 diverging (err_it 1e20), -1 window outside the data (err_it -1e10). */
+   ier 0 converging, 1 diverging (err_it 1e20), -1 window outside the data or shorter than 3 points, which
+   leave no scatter to measure (err_it -1e10, nothing else written). */
 void tarsel_tools_mp_error_iterative_(double* err_it, const double* dphi, double* p, double* dphi_fit,
                                       const int* iend, const int* in1, const int* niter, int* ier);
 

@@ -7,6 +7,11 @@
 // every uloc about 1e30), for constant data and for arguments that do not allow the procedure to run.
 // ucalc_iter_2023: ier 0 for the determined order in 0.7..1.5, 1 for p = 1, 2 for the two-term fit, -1 for
 // constant data and for arguments that do not allow the procedure to run.
+//
+// Arguments that do not allow either to run (ier -1, uloc all 0, nothing else written, no report): those
+// the steady interface refuses (see steady_common.h), and fewer than two solutions, which no fit form can
+// use. Two solutions are too few for the determined-order, transformed and two-term fits (three unknowns):
+// those fail, so version 2014 ends with its fixed-order fits and version 2023 with p = 1.
 #pragma once
 
 #include <span>

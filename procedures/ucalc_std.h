@@ -38,9 +38,10 @@ void ucalc_std_2023(const SteadyKernelSet& kernels, std::span<const double> h, s
                     bool report = true);
 
 // Unweighted residual standard deviation of the steady form ifit with (phi0, alfa, p) over the first n
-// points (h already scaled): sqrt(S/(n-2)) for ifit 1 and 2; otherwise sqrt(S/(n-3)) for n > 3 and 0 for
-// n = 3, where S is the sum of the squared residuals. Fewer points than the form has parameters (n < 2 for
-// ifit 1 and 2, n < 3 otherwise) give NaN. A kind outside 0..3 with n > 3 ends the process in fit_std.
+// points (h already scaled): sqrt(S/(n-2)) for ifit 1 and 2 (no finite value for n = 2); otherwise
+// sqrt(S/(n-3)) for n > 3 and 0 for n = 3, where S is the sum of the squared residuals. Fewer points than the
+// form has parameters (n < 2 for ifit 1 and 2, n < 3 otherwise) give NaN. A kind outside 0..3 with n > 3 ends
+// the process in fit_std.
 double stdev_std(int ifit, int n, std::span<const double> h, std::span<const double> phi, double phi0, double alfa,
                  double p);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,16 +80,55 @@ TEST(CalcOrdp, ConstantDataReportsOnlyTheHead) {
     EXPECT_EQ(slurp("report_std.out"), golden("calc_ordp_constant.out"));
 }
 
-TEST(CalcOrdp, NoPointsTakeTheConstantDataEnd) {
+TEST(CalcOrdp, SeriesItCannotUseAreRefused) {
+    // Fewer than the two points of a fixed-order fit, a step size that is 0 or not a number (also every
+    // step 0, which scales to NaN), one that is below 0 or infinite, a solution that is not finite:
+    // ier -1, outputs untouched, no report.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Vec h, phi;
+        int n;
+    };
+    const Case cases[] = {
+        {"no points", {}, {}, 0},
+        {"negative count", {1, 2}, {1, 2}, -2},
+        {"one point", {1}, {2.5}, 1},
+        {"every step 0", {0, 0, 0, 0}, {1, 2, 1, 2}, 4},
+        {"first step 0", {0, 2, 3}, {1, 2, 4}, 3},
+        {"a later step 0", {1, 0, 3}, {1, 2, 4}, 3},
+        {"a step that is not a number", {1, 2, nan, 4}, {1, 2, 4, 8}, 4},
+        {"a step below 0", {1, -2, 3}, {1, 2, 4}, 3},
+        {"an infinite step", {1, 2, HUGE_VAL}, {1, 2, 4}, 3},
+        {"a solution that is not a number", {1, 2, 4}, {1, nan, 4}, 3},
+        {"an infinite solution", {1, 2, 4}, {1, 2, -HUGE_VAL}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InTempDir t;
+        Result r;
+        calc_ordp(tarsel_2023_limits, c.h, c.phi, r.p, r.alfa, r.phi0, 10, c.n, r.ier, true);
+        EXPECT_EQ(r.ier, -1);
+        EXPECT_EQ(r.p, -7.0);
+        EXPECT_EQ(r.alfa, -7.0);
+        EXPECT_EQ(r.phi0, -7.0);
+        EXPECT_FALSE(fs::exists("report_std.out"));
+    }
+}
+
+TEST(CalcOrdp, TwoPointsTakeAFixedOrder) {
+    // Two points are fewer than the free-order fit needs: the better of p = 1 and p = 2, each through both
+    // points, never an order "found" from them.
     InTempDir t;
-    const auto r = run({}, {}, 3);
-    EXPECT_EQ(r.ier, 0);
-    EXPECT_EQ(r.p, 2.0);
-    EXPECT_EQ(r.alfa, 0.0);
-    EXPECT_EQ(r.phi0, 0.0);
-    EXPECT_EQ(slurp("report_std.out"),
-              " New variable\n          dx        dx/dx1         psi\n"
-              " Largest  value : -1.7977+308\n Smallest value :  1.7977+308\n");
+    const Vec h{1, 1.25}, phi{0.0254351, 0.0255802};
+    const auto r = run(h, phi, 2);
+    ASSERT_TRUE(r.ier == 1 || r.ier == 2) << r.ier;
+    EXPECT_EQ(r.p, static_cast<double>(r.ier));
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(r.phi0 + r.alfa * std::pow(h[i], r.p), phi[i], 1e-15) << i;
+    const std::string rep = slurp("report_std.out");
+    EXPECT_NE(rep.find(" Fit p, no weights\n Impossible to obtain p\n Fit p=1, No weights\n"), std::string::npos)
+        << rep;
+    EXPECT_NE(rep.find(" Fit p=2, No weights\n"), std::string::npos) << rep;
 }
 
 TEST(CalcOrdp, TooManyPointsTouchNothing) {

@@ -102,6 +102,29 @@ TEST(Gauss, LeadingDimensionLargerThanOrder) {
     EXPECT_EQ(a[5], 99.0);
 }
 
+TEST(Gauss, CountsThatDoNotFitTheArraysAreRefused) {
+    // No system (neq 0 or below), columns shorter than the system (lda < neq), or arrays shorter than
+    // lda·neq and neq values: status 1, nothing read beyond the arrays or written.
+    struct Case {
+        const char* what;
+        int neq, lda;
+        std::size_t a_size, b_size;
+    };
+    const Case cases[] = {
+        {"neq 0", 0, 2, 4, 2},           {"negative neq", -2, 2, 4, 2},    {"lda below neq", 2, 1, 4, 2},
+        {"matrix array short", 2, 2, 3, 2}, {"right-hand side short", 2, 2, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> a(c.a_size, 5.0), b(c.b_size, 6.0);
+        int ier = 0;
+        gauss(a, b, c.neq, c.lda, ier);
+        EXPECT_EQ(ier, 1);
+        EXPECT_EQ(a, std::vector<double>(c.a_size, 5.0));
+        EXPECT_EQ(b, std::vector<double>(c.b_size, 6.0));
+    }
+}
+
 TEST(Gauss, MatchesLongDoubleSolveOnNormalEquations) {
     // Normal equations of a cubic through five points: the kind of system the kernels solve.
     const double h[] = {1.0, 1.3, 1.7, 2.2, 3.1};

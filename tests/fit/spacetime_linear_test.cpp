@@ -243,6 +243,48 @@ TEST(SpacetimeLinear, AsManyPointsAsUnknownsGiveZeroDeviation) {
     }
 }
 
+TEST(SpacetimeLinear, FewerPointsThanUnknownsOrUnusableStepsFail) {
+    // One point fewer than the form's unknowns, whatever the weighting (their normal equations are
+    // singular, which rounding can hide), or a grid or time step of 0, below 0, infinite or not a number:
+    // status 1 before any weight is formed, coef as passed.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> x{1.0, 1.3, 1.9, 2.4, 3.1}, t{1.0, 2.2, 1.4, 3.0, 1.7};
+    struct Bad {
+        const char* what;
+        int point;  // -1: one point fewer than the unknowns
+        bool time;
+        double value;
+    };
+    const Bad bad[] = {
+        {"one point too few", -1, false, 0.0}, {"grid step 0", 0, false, 0.0},
+        {"time step 0", 2, true, 0.0},         {"grid step below 0", 1, false, -1.3},
+        {"infinite time step", 3, true, HUGE_VAL}, {"grid step not a number", 0, false, nan},
+        {"time step not a number", 4, true, nan},
+    };
+    for (const auto& m : members) {
+        for (const Bad& b : bad) {
+            for (int mode = 0; mode <= 3; ++mode) {
+                SCOPED_TRACE(std::string(m.name) + " " + b.what + " weight_mode " + std::to_string(mode));
+                std::vector<double> xb = x, tb = t;
+                if (b.point >= 0) (b.time ? tb : xb)[b.point] = b.value;
+                const int unknowns = static_cast<int>(m.free_slots.size());
+                const int n = b.point < 0 ? unknowns - 1 : 5;
+                std::vector<double> phi(5), w(5, -7.0);
+                for (int i = 0; i < 5; ++i) phi[i] = std::exp(-x[i]) + std::sin(t[i]);
+                const Coef in = incoming(m);
+                Coef c = in;
+                double sd = -1;
+                int ier = mode;
+                kernel(m.name)(phi, xb, tb, w, c, sd, n, ier);
+                EXPECT_EQ(ier, 1);
+                EXPECT_EQ(sd, 1e30);
+                EXPECT_EQ(c, in);
+                EXPECT_EQ(w, std::vector<double>(5, -7.0));
+            }
+        }
+    }
+}
+
 TEST(SpacetimeLinear, RefusedFitsLeaveCoefUnchanged) {
     const Coef c0 = truth_a;
     const auto good = on_grid(xs, ts, [&](double x, double t) { return form_a(c0, x, t); });

@@ -433,6 +433,25 @@ TEST(SpacetimeNewton, RefusedInputLeavesCoefUnchanged) {
     }
 }
 
+TEST(SpacetimeNewton, FewerPointsThanParametersFailBeforeAnything) {
+    // As many points as the member fits parameters are the fewest it takes; one fewer fails at once: no
+    // weights, no start fit, coef as passed.
+    for (const auto& m : members) {
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(std::string(m.name) + " mode " + std::to_string(mode));
+            const auto s = on_grid(xs, ts, [&](double x, double t) { return m.form(m.truth, x, t); });
+            const Coef in{1, 2, 3, 4, 5};
+            const auto r = run(m, tarsel_2023_limits, s, mode, in, m.params - 1);
+            EXPECT_EQ(r.ier, 1);
+            EXPECT_EQ(r.sd, 1e30);
+            EXPECT_EQ(r.coef, in);
+            EXPECT_EQ(r.w, std::vector<double>(s.n(), -7.0));
+            EXPECT_TRUE(r.trace.passes_per_start.empty());
+            EXPECT_EQ(m.policy->params, m.params);
+        }
+    }
+}
+
 TEST(SpacetimeNewton, FivePointsExactly) {
     const std::vector<double> x{1.0, 1.5, 1.2, 2.0, 2.6, 9.0}, t{1.0, 1.3, 2.0, 1.7, 2.4, 9.0};
     const Coef truth{2.0, 0.3, 0.2, 1.6, 1.3};

@@ -424,6 +424,42 @@ TEST(SpacetimeRobustWrappers, ExactlyFittedDataKeepUnitWeights) {
     }
 }
 
+TEST(SpacetimeRobustWrappers, FewerPointsThanTheKernelsCoefficientsFail) {
+    // One point fewer than the coefficients the wrapped kernel fits: status 1 and sd 1e30 from either
+    // start (a start fit of three coefficients may succeed, the kernel's pass does not), coef as passed.
+    using Rob = void (*)(const KernelLimits&, std::span<const double>, std::span<const double>,
+                         std::span<const double>, std::span<double, 5>, double&, int, int&, int, SpaceTimePowers*);
+    struct Case {
+        const char* name;
+        Rob wrapper;
+        int coefficients;
+    };
+    const Case cases[] = {
+        {"pfitxtrob", pfitxtrob, 5},     {"pfitx1trob", pfitx1trob, 4},       {"pfitx2trob", pfitx2trob, 4},
+        {"pfitx12trob", pfitx12trob, 5}, {"pfitxt1rob", pfitxt1rob, 4},       {"pfitxt2rob", pfitxt2rob, 4},
+        {"pfitxt12rob", pfitxt12rob, 5}, {"pfitxtpqrob", pfitxtpqrob, 3},     {"pfitx12t12rob", pfitx12t12rob, 5},
+        {"pfitx12tqrob", pfitx12tqrob, 4}, {"pfitxpt12rob", pfitxpt12rob, 4},
+    };
+    const Coef truth{2.0, 0.3, 0.2, 1.0, 2.0};
+    const auto s = on_grid(gx, gt, [&](double x, double t) { return form_a(truth, x, t); });
+    for (const Case& c : cases) {
+        for (int flag : {0, 1}) {
+            for (int mode : {2, 3}) {
+                SCOPED_TRACE(std::string(c.name) + " start flag " + std::to_string(flag) + " mode " +
+                             std::to_string(mode));
+                const Coef in{2.0, 0.3, 0.2, 1.0, 2.0};
+                Coef coef = in;
+                double sd = -1;
+                int ier = flag;
+                c.wrapper(tarsel_2023_limits, s.phi, s.x, s.t, coef, sd, c.coefficients - 1, ier, mode, nullptr);
+                EXPECT_EQ(ier, 1);
+                EXPECT_EQ(sd, 1e30);
+                EXPECT_EQ(coef, in);
+            }
+        }
+    }
+}
+
 TEST(SpacetimeRobustWrappers, OutlierAtTheFirstPointIsRejected) {
     const Coef truth{2.0, 0.3, 0.2, 1.0, 2.0};
     auto s = on_grid(gx, gt, [&](double x, double t) { return form_a(truth, x, t); });

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "fit/kernel_limits.h"
@@ -325,11 +328,12 @@ TEST(Pfitlw, DegenerateSeries) {
         EXPECT_DOUBLE_EQ(r.phi0, 5.0 / 3.0);
     }
     {
+        // One point is fewer than the three unknowns: no fit, the coefficients as passed (0 here).
         const auto r = run_pfitlw({1}, {7}, 0);
         EXPECT_EQ(r.alfa, 0.0);
-        EXPECT_EQ(r.phi0, 7.0);
+        EXPECT_EQ(r.phi0, 0.0);
         EXPECT_EQ(r.sd, 1e10);
-        EXPECT_NE(r.ier, 0);
+        EXPECT_EQ(r.ier, 1);
     }
     // No points: fails without reading any array.
     double p = 3, alfa = 4, phi0 = 5, sd = 0;
@@ -519,6 +523,128 @@ TEST(Pfit12w, SingularSystemWritesOnlySdAndStatus) {
         EXPECT_EQ(phi0, 6);
         EXPECT_EQ(a1, 7);
         EXPECT_EQ(a2, 8);
+    }
+}
+
+// The three steady fits called alike. c holds (p, alfa, phi0) for pfitlw and pfitpw (p is pfitpw's given
+// order) and (alfa_1, alfa_2, phi0) for pfit12w.
+using Coefs = std::array<double, 3>;
+struct SteadyFit {
+    const char* name;
+    int unknowns;
+    double failed_sd;
+    void (*run)(const Vec& h, const Vec& phi, Vec& w, Coefs& c, double& sd, int n, int& ier);
+};
+const SteadyFit steady_fits[] = {
+    {"pfitlw", 3, 1e10,
+     [](const Vec& h, const Vec& phi, Vec& w, Coefs& c, double& sd, int n, int& ier) {
+         pfitlw(L, h, phi, w, c[0], c[1], c[2], sd, n, n, ier);
+     }},
+    {"pfitpw", 2, 1e30,
+     [](const Vec& h, const Vec& phi, Vec& w, Coefs& c, double& sd, int n, int& ier) {
+         pfitpw(L, h, phi, w, c[0], c[1], c[2], sd, n, n, ier);
+     }},
+    {"pfit12w", 3, 1e30,
+     [](const Vec& h, const Vec& phi, Vec& w, Coefs& c, double& sd, int n, int& ier) {
+         double s12 = -3.0;
+         pfit12w(L, h, phi, w, s12, sd, c[2], c[0], c[1], n, n, ier);
+         if (ier != 0) {
+             EXPECT_EQ(s12, -3.0);  // s12 is written only with a fit
+         }
+     }},
+};
+
+// Five solutions on step sizes growing by 1.25, finest first.
+const Vec h_five{1, 1.25, 1.5625, 1.953125, 2.44140625};
+const Vec phi_five{0.0254351, 0.0255802, 0.0258163, 0.0261528, 0.0266683};
+
+TEST(SteadyFits, AsManyPointsAsUnknownsAtLeast) {
+    // On exact data each fit goes through its points with as many points as unknowns; one point fewer and
+    // it fails, whatever the weighting, instead of returning a curve that misses its points.
+    const Vec h{1, 2, 4};
+    struct Case {
+        const SteadyFit& fit;
+        Vec phi;
+        Coefs want;  // what an exact fit gives
+    };
+    const Case cases[] = {
+        {steady_fits[0], power_law(h, 1.0, 2.0, 1.5), {1.5, 2.0, 1.0}},
+        {steady_fits[1], power_law(h, 1.0, 2.0, 2.0), {2.0, 2.0, 1.0}},
+        {steady_fits[2], {3.0, 7.0, 21.0}, {1.0, 1.0, 1.0}},  // 1 + h + h²
+    };
+    for (const Case& c : cases) {
+        for (int mode = 0; mode <= 3; ++mode) {
+            SCOPED_TRACE(std::string(c.fit.name) + " weight_mode " + std::to_string(mode));
+            Vec w(3, -7.0);
+            Coefs k = c.want;  // the robust kinds weigh by the residuals of the exact curve
+            double sd = -1.0;
+            int ier = mode;
+            c.fit.run(h, c.phi, w, k, sd, c.fit.unknowns, ier);
+            ASSERT_EQ(ier, 0);
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(k[j], c.want[j], 1e-9) << j;
+            EXPECT_LT(sd, 1e-20);
+
+            const Coefs entry{2.0, 0.5, 0.02};
+            k = entry;
+            w.assign(3, -7.0);
+            sd = -1.0;
+            ier = mode;
+            c.fit.run(h, c.phi, w, k, sd, c.fit.unknowns - 1, ier);
+            EXPECT_EQ(ier, 1);
+            EXPECT_EQ(sd, c.fit.failed_sd);
+            EXPECT_EQ(k, entry);
+            EXPECT_EQ(w, Vec(3, -7.0));
+        }
+    }
+}
+
+TEST(SteadyFits, FewerPointsThanUnknownsFailWithoutTouchingAnything) {
+    // Every count below the unknowns, none and negative ones included: the failure status and deviation,
+    // the coefficients as passed, no weight written (and no array read beyond the count).
+    const Coefs entry{2.0, 0.5, 0.02};
+    for (const SteadyFit& fit : steady_fits) {
+        for (int n = fit.unknowns - 1; n >= -2; --n) {
+            for (int mode = 0; mode <= 3; ++mode) {
+                SCOPED_TRACE(std::string(fit.name) + " n " + std::to_string(n) + " weight_mode " +
+                             std::to_string(mode));
+                Vec w(5, -7.0);
+                Coefs k = entry;
+                double sd = -1.0;
+                int ier = mode;
+                fit.run(h_five, phi_five, w, k, sd, n, ier);
+                EXPECT_EQ(ier, 1);
+                EXPECT_EQ(sd, fit.failed_sd);
+                EXPECT_EQ(k, entry);
+                EXPECT_EQ(w, Vec(5, -7.0));
+            }
+        }
+    }
+}
+
+TEST(SteadyFits, StepSizesTheyCannotUseFail) {
+    // A step size of 0, below 0, infinite or not a number, first or later in the series.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Coefs entry{2.0, 0.5, 0.02};
+    for (const SteadyFit& fit : steady_fits) {
+        for (double bad : {0.0, -1.25, HUGE_VAL, nan}) {
+            for (int at : {0, 3}) {
+                for (int mode : {0, 1}) {
+                    SCOPED_TRACE(std::string(fit.name) + " step " + std::to_string(bad) + " at " + std::to_string(at) +
+                                 " weight_mode " + std::to_string(mode));
+                    Vec h = h_five;
+                    h[at] = bad;
+                    Vec w(5, -7.0);
+                    Coefs k = entry;
+                    double sd = -1.0;
+                    int ier = mode;
+                    fit.run(h, phi_five, w, k, sd, 5, ier);
+                    EXPECT_EQ(ier, 1);
+                    EXPECT_EQ(sd, fit.failed_sd);
+                    EXPECT_EQ(k, entry);
+                    EXPECT_EQ(w, Vec(5, -7.0));
+                }
+            }
+        }
     }
 }
 

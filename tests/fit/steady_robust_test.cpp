@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "fit/fit_weights.h"
@@ -468,6 +469,52 @@ TEST(PfitprobAndPfit12rob, OutliersAndEntryStatus) {
         EXPECT_NEAR(a2, 0.25, 1e-4);
         EXPECT_EQ(s12, a1 + a2);
         EXPECT_LT(sd, 1e-4);
+    }
+}
+
+TEST(SteadyRobustWrappers, FewerPointsThanTheKernelsUnknownsFail) {
+    // The wrappers fail with their kernel: pfitrob below three points (either start), pfitprob below two
+    // (also one point with bisquare weights, a weight of 1 up to rounding, which leaves the determinant of
+    // the normal equations a rounding error instead of 0), pfit12rob below three. No coefficient is written.
+    const Vec h{1, 1.25, 1.5625, 1.953125, 2.44140625};
+    const Vec phi{0.0254351, 0.0255802, 0.0258163, 0.0261528, 0.0266683};
+    for (const auto& set : sets) {
+        for (int mode : {2, 3}) {
+            for (int n = 2; n >= -1; --n) {
+                SCOPED_TRACE(std::string(set.name) + " weight_mode " + std::to_string(mode) + " n " +
+                             std::to_string(n));
+                for (int flag : {0, -1}) {
+                    double p = 1.7, alfa = 0.5, phi0 = 0.02, sd = -1;
+                    int ier = flag;
+                    pfitrob(set.limits, h, phi, p, alfa, phi0, sd, n, n, ier, mode);
+                    EXPECT_EQ(ier, 1) << "start flag " << flag;
+                    EXPECT_GE(sd, 1e10);
+                    EXPECT_EQ(p, 1.7);
+                    EXPECT_EQ(alfa, 0.5);
+                    EXPECT_EQ(phi0, 0.02);
+                }
+                if (n < 2) {
+                    for (double order : {1.0, 2.0}) {
+                        double alfa = 0.5, phi0 = 0.02, sd = -1;
+                        int ier = 0;
+                        pfitprob(set.limits, h, phi, order, alfa, phi0, sd, n, n, ier, mode);
+                        EXPECT_EQ(ier, 1) << "order " << order;
+                        EXPECT_EQ(sd, 1e30);
+                        EXPECT_EQ(alfa, 0.5);
+                        EXPECT_EQ(phi0, 0.02);
+                    }
+                }
+                double s12 = -3, sd = -1, phi0 = 0.02, a1 = 0.5, a2 = 0.25;
+                int ier = 0;
+                pfit12rob(set.limits, h, phi, s12, sd, phi0, a1, a2, n, n, ier, mode);
+                EXPECT_EQ(ier, 1);
+                EXPECT_EQ(sd, 1e30);
+                EXPECT_EQ(s12, -3);
+                EXPECT_EQ(phi0, 0.02);
+                EXPECT_EQ(a1, 0.5);
+                EXPECT_EQ(a2, 0.25);
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // Fit selection and safety factor of the iterative extrapolation procedures, driven by scripted kernels.
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,6 +163,66 @@ TEST(IterSelection2023, BothFallBackFitsFailing) {
     EXPECT_EQ(o.alfa, 0.0);
     EXPECT_EQ(o.phi0, 3.0);
     for (double u : o.uloc) EXPECT_GE(u, 1e30);
+}
+
+TEST(IterEntry, FewerThanTwoPointsAreRefused) {
+    // Nothing to extrapolate from: ier -1 with uloc all 0, the other outputs untouched, no kernel called and
+    // no report, as for every other argument the procedures cannot use.
+    for (bool v2023 : {false, true}) {
+        for (int n : {1, 0, -3}) {
+            SCOPED_TRACE(std::string(v2023 ? "2023" : "2014") + " n " + std::to_string(n));
+            testing::ScratchDir dir;
+            FakeScript script;
+            Outputs o;
+            o.uloc.assign(5, -1.0);
+            const SteadyKernelSet k = script.set();
+            if (v2023)
+                ucalc_iter_2023(k, h5, phi5, o.uloc, o.p, o.alfa, o.phi0, 5, n, o.ier, true);
+            else
+                ucalc_iter_2014(k, h5, phi5, o.uloc, o.p, o.alfa, o.phi0, 5, n, o.ier, true);
+            EXPECT_EQ(o.ier, -1);
+            EXPECT_EQ(o.uloc, std::vector<double>(5, 0.0));
+            EXPECT_EQ(o.p, -99.0);
+            EXPECT_EQ(o.alfa, -99.0);
+            EXPECT_EQ(o.phi0, -99.0);
+            EXPECT_TRUE(script.calls.empty());
+            EXPECT_FALSE(std::filesystem::exists("report_iterative.out"));
+        }
+    }
+}
+
+TEST(IterSelection, TwoPointsTakeAFixedOrderWithTheRealKernels) {
+    // Two points are fewer than the determined-order, transformed and two-term fits need: version 2014 ends
+    // with its fixed-order fits (ier -1), version 2023 with p = 1 (ier 1), each curve through both points.
+    const std::vector<double> h{1, 1.25, 1.5625, 1.953125, 2.44140625};
+    const std::vector<double> phi{0.0254351, 0.0255802, 0.0258163, 0.0261528, 0.0266683};
+    for (bool v2023 : {false, true}) {
+        SCOPED_TRACE(v2023 ? "2023" : "2014");
+        testing::ScratchDir dir;
+        Outputs o;
+        o.uloc.assign(5, -1.0);
+        if (v2023)
+            ucalc_iter_2023(h, phi, o.uloc, o.p, o.alfa, o.phi0, 5, 2, o.ier, true);
+        else
+            ucalc_iter_2014(h, phi, o.uloc, o.p, o.alfa, o.phi0, 5, 2, o.ier, true);
+        EXPECT_EQ(o.ier, v2023 ? 1 : -1);
+        if (v2023) {
+            EXPECT_EQ(o.p, 1.0);
+        }
+        for (int i = 0; i < 2; ++i) EXPECT_NEAR(o.phi0 + o.alfa * std::pow(h[i], o.p), phi[i], 1e-15) << i;
+        for (double u : o.uloc) {
+            EXPECT_TRUE(std::isfinite(u));
+            EXPECT_GT(u, 0.0);
+        }
+        const std::string report = testing::slurp("report_iterative.out");
+        EXPECT_NE(report.find(v2023 ? " Fit 1 term expansion\n Impossible to obtain fit\n"
+                                    : " Fit ln(hi)\n Impossible to obtain fit\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find(v2023 ? " one term expansion fixed p=1\n" : " ln(hi) imposed with fixed p\n"),
+                  std::string::npos)
+            << report;
+    }
 }
 
 TEST(IterSelection, FitsOnTheScaledStepsShareOneStore) {

@@ -160,6 +160,7 @@ TEST(SteadyEntry, ConstantDataEndsAfterTheReportHead) {
             cases.push_back({"n = -3", {1, 2, 3, 4}, -3, 0.0});
         }
         for (const Constant& c : cases) {
+            if (v.iterative && c.n < 2) continue;  // refused by the iterative procedures (iter_selection_test)
             SCOPED_TRACE(std::string(v.name) + ": " + c.what);
             ScratchDir dir;
             FakeScript script;
