@@ -63,26 +63,18 @@ void read_plot_size(const IniFile& ini, KeysRead& keys, std::string_view key, do
 }
 
 // The lines of the INI file that velkor does not use, each named in a WARNING line, in file order. In the
-// first section [Velkor]: a key velkor does not know; a key given more than once, of whose lines the
-// reader takes one (the first, unless its look-ahead from the key read before lands on a later one); a
-// line without "=" that continues no value (one before the first key line or after a value in braces),
-// or that continues a key read with an empty value, which the reader does not continue (empty lines, of a
-// tab and a comment, hold nothing and are passed over). The lines that
-// continue the value of a named key belong to it. Each further section [Velkor] is named, and without a
-// section [Velkor] every section of the file. Keys velkor knows but does not read for this kind of data,
-// and the lines of other sections, are not named.
+// first section [Velkor]: a key velkor does not know, and a key given more than once, of whose lines the
+// reader takes one (the first, unless its look-ahead from the key read before lands on a later one). The
+// lines that continue a key's value belong to it, also lines with "=" in a value in braces; lines without
+// "=" are no keys and are not named. Each further section [Velkor] is named, and without a section
+// [Velkor] every section of the file. Keys velkor knows but does not read for this kind of data, and the
+// lines of other sections, are not named.
 void unused_lines_warnings(const IniFile& ini, const KeysRead& keys, std::string_view file) {
     static const FortranLayout unknown_key = fmt_parse(
         R"fmt((' WARNING: key "',A,'" in line ',I0,' of ',A,' is not used (velkor knows no such key)'))fmt");
     static const FortranLayout repeated_key =
         fmt_parse(R"fmt((' WARNING: key "',A,'" in line ',I0,' of ',A,' is not used (the key is given more than )fmt"
                   R"fmt(once: velkor reads line ',I0,')'))fmt");
-    static const FortranLayout no_value = fmt_parse(
-        R"fmt((' WARNING: line ',I0,' of ',A,' ("',A,'") is not used (it has no "=" and continues no value of a )fmt"
-        R"fmt(key)'))fmt");
-    static const FortranLayout empty_value =
-        fmt_parse(R"fmt((' WARNING: line ',I0,' of ',A,' ("',A,'") is not used (the key "',A,'" above it has )fmt"
-                  R"fmt(an empty value, which keeps its default and is not continued)'))fmt");
     static const FortranLayout further_section =
         fmt_parse("(' WARNING: section [',A,'] in line ',I0,' of ',A,' is not used (only the first section "
                   "[Velkor] is read)')");
@@ -107,8 +99,6 @@ void unused_lines_warnings(const IniFile& ini, const KeysRead& keys, std::string
         const std::string_view line = sec.Buffer[static_cast<std::size_t>(i)];
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            // An empty stored line (a tab before a ";" comment) holds nothing to use.
-            if (!line.empty()) out_fmt(no_value, file_line(i), file, line);
             ++i;
             continue;
         }
@@ -119,11 +109,6 @@ void unused_lines_warnings(const IniFile& ini, const KeysRead& keys, std::string
             out_fmt(unknown_key, key, file_line(i), file);
         } else if (read->line >= 0 && read->line != i) {
             out_fmt(repeated_key, key, file_line(i), file, file_line(read->line));
-        } else if (read->line == i && trim(line.substr(eq + 1)).empty()) {
-            for (int j = i + 1; j <= end; ++j) {
-                const std::string& continued = sec.Buffer[static_cast<std::size_t>(j)];
-                if (!continued.empty()) out_fmt(empty_value, file_line(j), file, continued, key);
-            }
         }
         i = end + 1;
     }

@@ -141,14 +141,9 @@ TEST_F(ReadIniInput, LinesThatAreNotUsedAreNamed) {
         {"continued values", "[Velkor]\nCaseNme = wing\n  more\nCaseName = {a,\nFoo = 2}\nBar = {1,\nx = 2}\n",
          " WARNING: key \"CaseNme\" in line 2 of @ is not used (velkor knows no such key)\n"
          " WARNING: key \"Bar\" in line 6 of @ is not used (velkor knows no such key)\n"},
-        {"a line before the first key (an empty line of a tab and a comment is not named)", "[Velkor]\n\t; tab first\nProcedure 2014\nCaseName = x\n",
-         " WARNING: line 3 of @ (\"Procedure 2014\") is not used (it has no \"=\" and continues no value of a "
-         "key)\n"},
-        {"a line after a value in braces", "[Velkor]\nCaseName = {a,\nb}\nc\n",
-         " WARNING: line 4 of @ (\"c\") is not used (it has no \"=\" and continues no value of a key)\n"},
-        {"a line after an empty value", "[Velkor]\nCaseName =\n  wing\n\t; tab first\nShowp = no\n",
-         " WARNING: line 3 of @ (\"wing\") is not used (the key \"CaseName\" above it has an empty value, which "
-         "keeps its default and is not continued)\n"},
+        // Lines without "=" are no keys: before the first key, after a value in braces or after an empty value
+        // they are not read, and not named either.
+        {"lines without a key", "[Velkor]\nProcedure 2014\nCaseName = {a,\nb}\nc\nDatafileName =\n  d.dat\n", ""},
         // Keys that are not read for the kind of data are not named, also when they stand twice.
         {"time step method of steady data", "[Velkor]\nTimeStepsizeMethod = 1\nTimeStepsizeMethod = 2\n", ""},
         {"tables of FIELD input", "[Velkor]\nInputFormat = FIELD\nOutputFormat = FILES\nSuppressTables = no\n"
