@@ -3,6 +3,7 @@
 #include "io/io_text.h"
 #include "util/console.h"
 #include "util/inifile.h"
+#include "util/stringfunctions.h"
 #include "util/text_trim.h"
 
 #include <omp.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace velkor {
 namespace {
@@ -27,14 +29,93 @@ void error_block(std::string_view message) {
     out_text(text);
 }
 
+// A key velkor reads, upper-cased, and the line of the section it was read from: -1 when the file does not
+// give it, or when it is not read for this kind of data (TimeStepsizeMethod for steady data,
+// SuppressTables for FIELD input).
+struct KeyRead {
+    std::string key;
+    int line = -1;
+};
+using KeysRead = std::vector<KeyRead>;
+
+// Reads a key of the section with one of the inifile readers and notes the line it was read from.
+template <class Reader, class Default>
+auto read_key(Reader reader, const IniFile& ini, KeysRead& keys, std::string_view key, const Default& def,
+              bool* found = nullptr) {
+    int line = -1;
+    auto value = reader(ini, section, key, def, found, &line);
+    keys.push_back({str_upcase(key), line});
+    return value;
+}
+
+// A key velkor knows but does not read for this kind of data.
+void not_read(KeysRead& keys, std::string_view key) { keys.push_back({str_upcase(key), -1}); }
+
 // A plot size must be a finite number above 0 and below 1e6; otherwise a warning and the value stays.
-void read_plot_size(const IniFile& ini, std::string_view key, double& value) {
-    const double read = inifile_readdouble(ini, section, key, value);
+void read_plot_size(const IniFile& ini, KeysRead& keys, std::string_view key, double& value) {
+    const double read = read_key(inifile_readdouble, ini, keys, key, value);
     if (std::isfinite(read) && read > 0.0 && read < 1e6) {
         value = read;
     } else {
         out_free("WARNING: " + std::string(key) +
                  " must be a number above 0 and below 1000000; the default is used");
+    }
+}
+
+// The lines of the INI file that velkor does not use, each named in a WARNING line, in file order. In the
+// first section [Velkor]: a key velkor does not know, and a key given more than once, of whose lines the
+// reader takes one (the first, unless its look-ahead from the key read before lands on a later one). The
+// lines that continue a key's value belong to it, also lines with "=" in a value in braces; lines without
+// "=" are no keys and are not named. Each further section [Velkor] is named, and without a section
+// [Velkor] every section of the file. Keys velkor knows but does not read for this kind of data, and the
+// lines of other sections, are not named.
+void unused_lines_warnings(const IniFile& ini, const KeysRead& keys, std::string_view file) {
+    static const FortranLayout unknown_key = fmt_parse(
+        R"fmt((' WARNING: key "',A,'" in line ',I0,' of ',A,' is not used (velkor knows no such key)'))fmt");
+    static const FortranLayout repeated_key =
+        fmt_parse(R"fmt((' WARNING: key "',A,'" in line ',I0,' of ',A,' is not used (the key is given more than )fmt"
+                  R"fmt(once: velkor reads line ',I0,')'))fmt");
+    static const FortranLayout further_section =
+        fmt_parse("(' WARNING: section [',A,'] in line ',I0,' of ',A,' is not used (only the first section "
+                  "[Velkor] is read)')");
+    static const FortranLayout other_section =
+        fmt_parse("(' WARNING: section [',A,'] in line ',I0,' of ',A,' is not used (the file has no section "
+                  "[Velkor], the only one velkor reads)')");
+
+    const std::string name_upper = str_upcase(section);
+    const Section* first = inifile_getsection_by_name(ini, section);
+    if (first == nullptr) {
+        for (const Section& other : ini.Section) out_fmt(other_section, other.Name, other.HeaderLine, file);
+        return;
+    }
+    const auto read_of = [&keys](std::string_view key_upper) -> const KeyRead* {
+        const auto at = std::find_if(keys.begin(), keys.end(), [&](const KeyRead& k) { return k.key == key_upper; });
+        return at == keys.end() ? nullptr : &*at;
+    };
+    const Section& sec = *first;
+    const auto file_line = [&sec](int i) { return sec.FileLine[static_cast<std::size_t>(i)]; };
+    const int n = static_cast<int>(sec.Buffer.size());
+    for (int i = 0; i < n;) {
+        const std::string_view line = sec.Buffer[static_cast<std::size_t>(i)];
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            ++i;
+            continue;
+        }
+        const int end = section_value_lastline(sec, i);
+        const std::string_view key = trim(line.substr(0, eq));
+        const KeyRead* read = read_of(str_upcase(key));
+        if (read == nullptr) {
+            out_fmt(unknown_key, key, file_line(i), file);
+        } else if (read->line >= 0 && read->line != i) {
+            out_fmt(repeated_key, key, file_line(i), file, file_line(read->line));
+        }
+        i = end + 1;
+    }
+    for (const Section& further : ini.Section) {
+        if (&further != first && further.NameUpper == name_upper) {
+            out_fmt(further_section, further.Name, further.HeaderLine, file);
+        }
     }
 }
 
@@ -62,21 +143,22 @@ void readiniinput(ua_type& ua, std::string_view filename, int& status) {
         return;
     }
     PlotSettings& plot = plot_settings();
-    ua.Procedure = inifile_readinteger(ini, section, "Procedure", ua.Procedure);
-    ua.CaseName = inifile_readstring(ini, section, "CaseName", ua.CaseName);
-    ua.DatafileName = inifile_readstring(ini, section, "DatafileName", ua.DatafileName);
-    const std::string outputformat =
-        inifile_readstring(ini, section, "OutputFormat", io_opt_strs[static_cast<std::size_t>(ua.io_option_output - 1)]);
-    read_plot_size(ini, "PlotWidth", plot.plot_width);
-    read_plot_size(ini, "PlotHeight", plot.plot_height);
-    plot.font_size = inifile_readdouble(ini, section, "FontSize", plot.font_size);
-    const std::string inputformat = inifile_readstring(
-        ini, section, "InputFormat", io_opt_input_strs[static_cast<std::size_t>(ua.io_option_input - 1)]);
+    KeysRead keys;
+    ua.Procedure = read_key(inifile_readinteger, ini, keys, "Procedure", ua.Procedure);
+    ua.CaseName = read_key(inifile_readstring, ini, keys, "CaseName", ua.CaseName);
+    ua.DatafileName = read_key(inifile_readstring, ini, keys, "DatafileName", ua.DatafileName);
+    const std::string outputformat = read_key(inifile_readstring, ini, keys, "OutputFormat",
+                                              io_opt_strs[static_cast<std::size_t>(ua.io_option_output - 1)]);
+    read_plot_size(ini, keys, "PlotWidth", plot.plot_width);
+    read_plot_size(ini, keys, "PlotHeight", plot.plot_height);
+    plot.font_size = read_key(inifile_readdouble, ini, keys, "FontSize", plot.font_size);
+    const std::string inputformat = read_key(inifile_readstring, ini, keys, "InputFormat",
+                                             io_opt_input_strs[static_cast<std::size_t>(ua.io_option_input - 1)]);
     set(ua, {.outputformat = outputformat, .inputformat = inputformat});
 
-    ua.IsUnsteady = inifile_readlogical(ini, section, "IsUnsteady", ua.IsUnsteady);
+    ua.IsUnsteady = read_key(inifile_readlogical, ini, keys, "IsUnsteady", ua.IsUnsteady);
     bool found = false;
-    ua.GridStepsizeMethod = inifile_readinteger(ini, section, "StepsizeMethod", ua.GridStepsizeMethod, &found);
+    ua.GridStepsizeMethod = read_key(inifile_readinteger, ini, keys, "StepsizeMethod", ua.GridStepsizeMethod, &found);
     if (found) {
         std::string text = fmt_free("");
         text += '\n';
@@ -91,17 +173,22 @@ void readiniinput(ua_type& ua, std::string_view filename, int& status) {
         inifile_destruct(ini);
         return;
     }
-    ua.GridStepsizeMethod = inifile_readinteger(ini, section, "GridStepsizeMethod", ua.GridStepsizeMethod);
+    ua.GridStepsizeMethod = read_key(inifile_readinteger, ini, keys, "GridStepsizeMethod", ua.GridStepsizeMethod);
     if (ua.IsUnsteady) {
-        ua.TimeStepsizeMethod = inifile_readinteger(ini, section, "TimeStepsizeMethod", ua.TimeStepsizeMethod);
+        ua.TimeStepsizeMethod = read_key(inifile_readinteger, ini, keys, "TimeStepsizeMethod", ua.TimeStepsizeMethod);
+    } else {
+        not_read(keys, "TimeStepsizeMethod");
     }
-    ua.Showp = inifile_readlogical(ini, section, "Showp", ua.Showp);
-    ua.ShowAllUncertainties = inifile_readlogical(ini, section, "ShowAllUncertainties", ua.ShowAllUncertainties);
+    ua.Showp = read_key(inifile_readlogical, ini, keys, "Showp", ua.Showp);
+    ua.ShowAllUncertainties = read_key(inifile_readlogical, ini, keys, "ShowAllUncertainties", ua.ShowAllUncertainties);
     if (ua.io_option_input == io_input_integral) {
-        ua.SuppressTables = inifile_readlogical(ini, section, "SuppressTables", ua.SuppressTables);
+        ua.SuppressTables = read_key(inifile_readlogical, ini, keys, "SuppressTables", ua.SuppressTables);
+    } else {
+        not_read(keys, "SuppressTables");
     }
-    ua.OMPthreads = inifile_readinteger(ini, section, "OMPthreads", ua.OMPthreads);
-    ua.UncertaintySolution = inifile_readinteger(ini, section, "UncertaintySolution", ua.UncertaintySolution);
+    ua.OMPthreads = read_key(inifile_readinteger, ini, keys, "OMPthreads", ua.OMPthreads);
+    ua.UncertaintySolution = read_key(inifile_readinteger, ini, keys, "UncertaintySolution", ua.UncertaintySolution);
+    unused_lines_warnings(ini, keys, trim_right(filename));
     inifile_destruct(ini);
 
     if (ua.Procedure != 2014 && ua.Procedure != 2016 && ua.Procedure != 2023) {

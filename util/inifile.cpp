@@ -134,22 +134,36 @@ void fill_cache(KeyCache& cache, const std::string& section_upper, std::size_t i
     if (!section.Buffer.empty()) cache.NEXTKEYNAME = line_key_upper(section.Buffer[next]);
 }
 
-// Continues the value of key line `k` over the following lines of the section and returns the index of
-// the line where it ended. A value that opens a brace without closing it takes every line up to and
-// including the one with "}" (also lines with "="); any other value takes the lines up to the next line
-// with "=", which is not taken. The section's last line ends either. Lines join without a separator.
-std::size_t continue_value(const Section& section, std::size_t k, std::string& value) {
+// A value that opens a brace without closing it on its key line: it runs on to the line with "}".
+bool opens_block(std::string_view head) { return !head.empty() && head.front() == '{' && head.back() != '}'; }
+
+// The index of the last line of the value of key line `k`, whose value begins with `head`: a block value
+// takes every line up to and including the one with "}" (also lines with "="); any other value takes the
+// lines up to the next line with "=", which is not taken. The section's last line ends either.
+std::size_t value_end(const Section& section, std::size_t k, std::string_view head) {
     const std::size_t last = section.Buffer.size() - 1;
-    if (k == last) return k;
-    const std::string_view head = trim_right(value);
-    const bool block = !head.empty() && head.front() == '{' && head.back() != '}';
-    for (std::size_t j = k + 1;; ++j) {
-        const std::string& line = section.Buffer[j];
-        if (!block && has(line, '=')) return j;
-        value.resize(trim_right(value).size());
-        value.append(line);
-        if ((block && has(line, '}')) || j == last) return j;
+    const bool block = opens_block(head);
+    std::size_t j = k;
+    while (j < last) {
+        const std::string& line = section.Buffer[j + 1];
+        if (!block && has(line, '=')) break;
+        ++j;
+        if (block && has(line, '}')) break;
     }
+    return j;
+}
+
+// Continues the value of key line `k` over the lines of its value (value_end), joined without a
+// separator, and returns the index of the line where the continuation ended: the value's last line, or
+// for a value that is not a block the key line after it.
+std::size_t continue_value(const Section& section, std::size_t k, std::string& value) {
+    const bool block = opens_block(trim_right(value));
+    const std::size_t end = value_end(section, k, trim_right(value));
+    for (std::size_t j = k + 1; j <= end; ++j) {
+        value.resize(trim_right(value).size());
+        value.append(section.Buffer[j]);
+    }
+    return !block && end + 1 < section.Buffer.size() ? end + 1 : end;
 }
 
 bool is_header(std::string_view line) { return !line.empty() && line.front() == '[' && line.back() == ']'; }
@@ -270,11 +284,18 @@ void inifile_open(IniFile& ini, int& status) {
         status = rc;
         return;
     }
+    // The file line of each stored line, counted from 1 over every line of the file (comments and empty
+    // lines included), for the messages of the callers.
+    std::vector<int> file_lines;
     try {
-        int read_status = 0;
+        int file_line = 0;
+        std::string line;
         for (;;) {
-            std::string line = io_readline(ini.unit, ';', false, &read_status);
-            if (read_status != 0) break;  // end of file or a read error: the lines so far count
+            if (io_read_text_line(ini.unit, line) != 0) break;  // end of file or a read error: the lines so far count
+            ++file_line;
+            // A comment line: only blanks lead up to its ";" (a tab before it makes the line an ordinary one).
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first != std::string::npos && line[first] == ';') continue;
             inifile_removetabs(line);
             std::string_view text = trim_left(line);
             if (text.empty()) continue;
@@ -282,6 +303,7 @@ void inifile_open(IniFile& ini, int& status) {
             if (semi != std::string_view::npos) text = text.substr(0, semi);
             text = trim_right(text);
             ini.Buffer.emplace_back(text);
+            file_lines.push_back(file_line);
             if (is_header(text)) ++ini.NumSections;
         }
     } catch (const std::bad_alloc&) {
@@ -315,15 +337,18 @@ void inifile_open(IniFile& ini, int& status) {
     // Each header opens a section that holds the lines up to the next header.
     std::size_t before_first_header = 0;
     try {
-        for (const std::string& line : ini.Buffer) {
+        for (std::size_t i = 0; i < ini.Buffer.size(); ++i) {
+            const std::string& line = ini.Buffer[i];
             if (is_header(line)) {
                 velkor::Section& section = ini.Section.emplace_back();
                 section.Name = trim(std::string_view(line).substr(1, line.size() - 2));
                 section.NameUpper = str_upcase(section.Name);
+                section.HeaderLine = file_lines[i];
             } else if (ini.Section.empty()) {
                 ++before_first_header;
             } else {
                 ini.Section.back().Buffer.push_back(line);
+                ini.Section.back().FileLine.push_back(file_lines[i]);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -365,8 +390,9 @@ void inifile_set_inifileclass(IniFile& ini, std::optional<std::string_view> File
 }
 
 std::string inifile_readstring(const IniFile& ini, std::string_view section, std::string_view key,
-                               std::string_view def, bool* found) {
+                               std::string_view def, bool* found, int* line_read) {
     std::string value(def);
+    if (line_read != nullptr) *line_read = -1;
     if (ini.NumLines < 1) {
         if (found != nullptr) *found = false;
         return value;
@@ -385,6 +411,7 @@ std::string inifile_readstring(const IniFile& ini, std::string_view section, std
         const std::size_t k = find_key(sec, cache, key_upper);
         if (k != none) {
             key_found = true;
+            if (line_read != nullptr) *line_read = static_cast<int>(k);
             const std::string_view line = sec.Buffer[k];
             const std::string_view text = trim_left(line.substr(line.find('=') + 1));
             // An empty value keeps the default; the key counts as found and the cache stays as it is.
@@ -403,8 +430,8 @@ namespace {
 
 // The value text for the typed readers, or nothing when the key gives no value.
 std::optional<std::string> typed_text(const IniFile& ini, std::string_view section, std::string_view key,
-                                      bool* found) {
-    std::string text = inifile_readstring(ini, section, key, "***", found);
+                                      bool* found, int* line) {
+    std::string text = inifile_readstring(ini, section, key, "***", found, line);
     if (text.starts_with("***")) return std::nullopt;
     return text;
 }
@@ -412,26 +439,26 @@ std::optional<std::string> typed_text(const IniFile& ini, std::string_view secti
 }  // namespace
 
 std::int32_t inifile_readinteger(const IniFile& ini, std::string_view section, std::string_view key,
-                                 std::int32_t def, bool* found) {
-    const std::optional<std::string> text = typed_text(ini, section, key, found);
+                                 std::int32_t def, bool* found, int* line) {
+    const std::optional<std::string> text = typed_text(ini, section, key, found, line);
     return text ? str_strtoint(*text) : def;
 }
 
 float inifile_readreal(const IniFile& ini, std::string_view section, std::string_view key, float def,
-                       bool* found) {
-    const std::optional<std::string> text = typed_text(ini, section, key, found);
+                       bool* found, int* line) {
+    const std::optional<std::string> text = typed_text(ini, section, key, found, line);
     return text ? str_strtoreal(*text) : def;
 }
 
 double inifile_readdouble(const IniFile& ini, std::string_view section, std::string_view key, double def,
-                          bool* found) {
-    const std::optional<std::string> text = typed_text(ini, section, key, found);
+                          bool* found, int* line) {
+    const std::optional<std::string> text = typed_text(ini, section, key, found, line);
     return text ? str_strtodouble(*text) : def;
 }
 
 bool inifile_readlogical(const IniFile& ini, std::string_view section, std::string_view key, bool def,
-                         bool* found) {
-    const std::string text = inifile_readstring(ini, section, key, "***", found);
+                         bool* found, int* line) {
+    const std::string text = inifile_readstring(ini, section, key, "***", found, line);
     return inifile_text::logical_by_first_character(text, def);
 }
 
@@ -547,6 +574,15 @@ const std::string* section_getline_by_keyword(const Section& section, std::strin
 
 std::string* section_getline_by_keyword(Section& section, std::string_view key) {
     return const_cast<std::string*>(section_getline_by_keyword(static_cast<const Section&>(section), key));
+}
+
+int section_value_lastline(const Section& section, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= section.Buffer.size()) return index;
+    const std::string_view line = section.Buffer[static_cast<std::size_t>(index)];
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return index;
+    const std::string_view head = trim(line.substr(eq + 1));
+    return static_cast<int>(value_end(section, static_cast<std::size_t>(index), head));
 }
 
 std::string section_getline_by_index(const Section& section, int index) {

@@ -10,7 +10,7 @@
 //   the value of the key line above; a value that begins with "{" runs to the line that holds "}";
 //   section names and keys are matched without regard to case.
 // Lines, values and names have no length limit. Files with CR LF line ends or a UTF-8 byte-order mark
-// read like plain ones (io_readline).
+// read like plain ones (io_read_text_line).
 //
 // Status arguments: an open does nothing when the status is non-zero on entry, and leaves 0 after
 // success, 1 after a missing or malformed file, or the errno of a failed open (EISDIR for a directory),
@@ -38,6 +38,8 @@ struct Section {
     std::string NameUpper;  // Name upper-cased; used for matching
     int NumLines = 0;       // lines after the header line, up to the next header
     std::vector<std::string> Buffer;  // those lines
+    int HeaderLine = 0;               // line of the header in the file, counted from 1
+    std::vector<int> FileLine;        // line of each line of Buffer in the file (comment lines counted too)
 };
 
 // A new number for every construct, open and destruct of any object; identifies one state of one object.
@@ -83,24 +85,25 @@ void inifile_set_inifileclass(IniFile& ini, std::optional<std::string_view> File
 // ---- Value readers ----------------------------------------------------------------------------------
 // The value of `key` in `section`, or `def` when the section, the key or a value is missing (also for
 // an object whose parse failed). `found`: the key stands in the section, also with an empty value.
-// Keys read in the order of the file are found at the first comparison.
+// `line`: the index in the section's Buffer of the key line read (the first section of that name), -1
+// when the key was not found. Keys read in the order of the file are found at the first comparison.
 
 // The text after the "=" without leading blanks, continued over the following lines without "=" (a
 // value in braces: up to the line with "}"), joined without separators.
 std::string inifile_readstring(const IniFile& ini, std::string_view section, std::string_view key,
-                               std::string_view def, bool* found = nullptr);
+                               std::string_view def, bool* found = nullptr, int* line = nullptr);
 // The text converted with str_strtoint / str_strtoreal / str_strtodouble; a text that is not a number
 // gives 0.
 std::int32_t inifile_readinteger(const IniFile& ini, std::string_view section, std::string_view key,
-                                 std::int32_t def, bool* found = nullptr);
+                                 std::int32_t def, bool* found = nullptr, int* line = nullptr);
 float inifile_readreal(const IniFile& ini, std::string_view section, std::string_view key, float def,
-                       bool* found = nullptr);
+                       bool* found = nullptr, int* line = nullptr);
 double inifile_readdouble(const IniFile& ini, std::string_view section, std::string_view key, double def,
-                          bool* found = nullptr);
+                          bool* found = nullptr, int* line = nullptr);
 // By the first character, upper-cased: 0, F, N false; 1, T, Y true; else the whole text ON true, OFF
 // false; anything else the default.
 bool inifile_readlogical(const IniFile& ini, std::string_view section, std::string_view key, bool def,
-                         bool* found = nullptr);
+                         bool* found = nullptr, int* line = nullptr);
 
 // ---- List readers -----------------------------------------------------------------------------------
 // A list value is the comma-separated text between the first "{" and the first "}" (braces may be left
@@ -190,6 +193,11 @@ Section* inifile_getsection_by_index(IniFile& ini, int index);
 // `key` without regard to case, or none.
 const std::string* section_getline_by_keyword(const Section& section, std::string_view key);
 std::string* section_getline_by_keyword(Section& section, std::string_view key);
+// The 0-based index of the last line of the value of key line `index` (a line with "="): the following
+// lines up to the next line with "=", or for a value that opens a brace without closing it up to the line
+// with "}"; `index` itself when no line continues it or the line has no "=". The readers join these lines
+// to a value that is not empty (an empty value keeps the default and is not continued).
+int section_value_lastline(const Section& section, int index);
 // The line of a 0-based index without trailing blanks; empty outside 0 ... NumLines - 1.
 std::string section_getline_by_index(const Section& section, int index);
 

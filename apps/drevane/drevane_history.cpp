@@ -215,6 +215,12 @@ RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in,
         out_text(drevane_usage_text());
         return RunStatus::done;
     }
+    // drevane takes three arguments: a later one is named before anything is asked or read, and the run
+    // goes on without it.
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        out_free("WARNING: argument \"" + args[i] +
+                 "\" is not used (drevane takes a data file, it_0 and a tolerance)");
+    }
     // The file name is taken whole: an answer is not cut to a line length, so a long name is never
     // silently turned into another one.
     std::string name = arg1;

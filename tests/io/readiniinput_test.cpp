@@ -41,7 +41,9 @@ protected:
 };
 
 TEST_F(ReadIniInput, MissingSectionGivesEveryDefault) {
-    EXPECT_EQ(read("[Other]\nProcedure = 2014\n"), "");
+    EXPECT_EQ(read("[Other]\nProcedure = 2014\n"),
+              " WARNING: section [Other] in line 1 of " + (dir / "input.ini").string() +
+                  " is not used (the file has no section [Velkor], the only one velkor reads)\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ua.Procedure, 2023);
     EXPECT_EQ(ua.io_option_output, 3);
@@ -103,6 +105,91 @@ TEST_F(ReadIniInput, StepsizeMethodIsRejectedInAnyCase) {
         EXPECT_EQ(ua.GridStepsizeMethod, 3);  // the rejected key's value
         EXPECT_TRUE(ua.Showp);                // not read any more
     }
+}
+
+struct Unused {
+    std::string what;
+    std::string ini;
+    std::string printed;  // "@" stands for the file name
+    int status = 0;
+};
+
+// The lines of the file that velkor does not use are named while the file is read, in file order, with
+// their lines in the file; the run goes on with what the reader takes, as it always has.
+TEST_F(ReadIniInput, LinesThatAreNotUsedAreNamed) {
+    const std::string procedure_error = " \n ERROR: procedure must be 2014, 2016 or 2023!\n \n";
+    const std::vector<Unused> cases = {
+        {"misspelled keys", "[Velkor]\nProcdure = 2014\nIsUnstedy = yes\nShowp = no\n",
+         " WARNING: key \"Procdure\" in line 2 of @ is not used (velkor knows no such key)\n"
+         " WARNING: key \"IsUnstedy\" in line 3 of @ is not used (velkor knows no such key)\n"},
+        {"a key given again", "[Velkor]\nProcedure = 2014\nCaseName = a\nPROCEDURE = 2016\n",
+         " WARNING: key \"PROCEDURE\" in line 4 of @ is not used (the key is given more than once: velkor reads "
+         "line 2)\n"},
+        // After GridStepsizeMethod the reader looks at the line after it first: the later Showp is read.
+        {"a key given again, the later one read", "[Velkor]\nShowp = no\nProcedure = 2014\nGridStepsizeMethod = 1\n"
+         "Showp = yes\n",
+         " WARNING: key \"Showp\" in line 2 of @ is not used (the key is given more than once: velkor reads line "
+         "5)\n"},
+        {"an empty value read first", "[Velkor]\nCaseName =\nCaseName = wing\n",
+         " WARNING: key \"CaseName\" in line 3 of @ is not used (the key is given more than once: velkor reads "
+         "line 2)\n"},
+        {"comment and empty lines count", "; study\n\n[Velkor] ; options\n  ; note\n\nFoo = 1 ; x\n",
+         " WARNING: key \"Foo\" in line 6 of @ is not used (velkor knows no such key)\n"},
+        {"a key without a name", "[Velkor]\n= 5\n",
+         " WARNING: key \"\" in line 2 of @ is not used (velkor knows no such key)\n"},
+        // Lines that continue a value, in braces also over lines with "=", belong to their key.
+        {"continued values", "[Velkor]\nCaseNme = wing\n  more\nCaseName = {a,\nFoo = 2}\nBar = {1,\nx = 2}\n",
+         " WARNING: key \"CaseNme\" in line 2 of @ is not used (velkor knows no such key)\n"
+         " WARNING: key \"Bar\" in line 6 of @ is not used (velkor knows no such key)\n"},
+        // Lines without "=" are no keys: before the first key, after a value in braces or after an empty value
+        // they are not read, and not named either.
+        {"lines without a key", "[Velkor]\nProcedure 2014\nCaseName = {a,\nb}\nc\nDatafileName =\n  d.dat\n", ""},
+        // Keys that are not read for the kind of data are not named, also when they stand twice.
+        {"time step method of steady data", "[Velkor]\nTimeStepsizeMethod = 1\nTimeStepsizeMethod = 2\n", ""},
+        {"tables of FIELD input", "[Velkor]\nInputFormat = FIELD\nOutputFormat = FILES\nSuppressTables = no\n"
+         "suppresstables = yes\n", ""},
+        {"time step method of unsteady data",
+         "[Velkor]\nIsUnsteady = yes\nOutputFormat = TEC\nTimeStepsizeMethod = 1\nTimeStepsizeMethod = 2\n",
+         " WARNING: key \"TimeStepsizeMethod\" in line 5 of @ is not used (the key is given more than once: velkor "
+         "reads line 4)\n"},
+        // Other sections are not velkor's; a further [Velkor] is not read.
+        {"a second section [Velkor]", "[Velkor]\nProcedure = 2014\n[Other]\nFoo = 1\n[ velkor ]\nProcedure = 2016\n",
+         " WARNING: section [velkor] in line 5 of @ is not used (only the first section [Velkor] is read)\n"},
+        {"no section [Velkor]", "[Velkr]\nProcedure = 2014\n; plots\n[Plot]\n",
+         " WARNING: section [Velkr] in line 1 of @ is not used (the file has no section [Velkor], the only one "
+         "velkor reads)\n"
+         " WARNING: section [Plot] in line 4 of @ is not used (the file has no section [Velkor], the only one "
+         "velkor reads)\n"},
+        // The warnings come before the checks of the values read.
+        {"before a rejected value", "[Velkor]\nProcedure = 2020\nProcedure = 2014\n",
+         " WARNING: key \"Procedure\" in line 3 of @ is not used (the key is given more than once: velkor reads "
+         "line 2)\n" + procedure_error, -1},
+        // The rejected StepsizeMethod ends the reading: its error alone.
+        {"StepsizeMethod", "[Velkor]\nFoo = 1\nStepsizeMethod = 3\n",
+         " \n ERROR: keyword StepSizeMethod is not supported anymore!\n"
+         "        Use GridStepSizeMethod and TimeStepSizeMethod instead!\n \n", -1},
+    };
+    const std::string name = (dir / "input.ini").string();
+    for (const Unused& c : cases) {
+        SCOPED_TRACE(c.what);
+        initialize(ua, "x");
+        std::string printed = c.printed;
+        for (std::size_t at = printed.find('@'); at != std::string::npos; at = printed.find('@', at + name.size())) {
+            printed.replace(at, 1, name);
+        }
+        EXPECT_EQ(read(c.ini), printed);
+        EXPECT_EQ(status, c.status);
+    }
+    // The run takes the values it always took: the first Procedure, the later Showp, no key of [Velkr].
+    initialize(ua, "x");
+    read("[Velkor]\nProcedure = 2014\nCaseName = a\nPROCEDURE = 2016\n");
+    EXPECT_EQ(ua.Procedure, 2014);
+    initialize(ua, "x");
+    read("[Velkor]\nShowp = no\nProcedure = 2014\nGridStepsizeMethod = 1\nShowp = yes\n");
+    EXPECT_TRUE(ua.Showp);
+    initialize(ua, "x");
+    read("[Velkr]\nProcedure = 2014\n");
+    EXPECT_EQ(ua.Procedure, 2023);
 }
 
 struct Rejected {

@@ -115,6 +115,49 @@ TEST_F(IniTest, ParserTable) {
     }
 }
 
+// Every stored line keeps its line in the file, counted from 1 as an editor shows it: comment lines,
+// empty lines and blank ones count, a byte-order mark and CR LF line ends do not change the count.
+TEST_F(IniTest, StoredLinesKeepTheirFileLines) {
+    IniFile ini;
+    ASSERT_EQ(parse(ini, "\xEF\xBB\xBF; study\r\n\r\n[A] ; first\r\nk = 1\r\n  ; note\r\n\t\n"
+                         "\t; tab first\r\nmore\r\n[B]\r\n[C]\r\nj = {1,\r\n2}\r\n"),
+              0);
+    ASSERT_EQ(section_names(ini), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(ini.Section[0].HeaderLine, 3);
+    EXPECT_EQ(ini.Section[0].FileLine, (std::vector<int>{4, 7, 8}));  // k = 1, the empty line of a tab and ";"
+    EXPECT_EQ(ini.Section[1].HeaderLine, 9);
+    EXPECT_TRUE(ini.Section[1].FileLine.empty());
+    EXPECT_EQ(ini.Section[2].HeaderLine, 10);
+    EXPECT_EQ(ini.Section[2].FileLine, (std::vector<int>{11, 12}));
+}
+
+// The key line a read took: its index among the section's lines, also for an empty value; -1 without the
+// key, the section or a parse. After an in-order read the reader takes a key's later line.
+TEST_F(IniTest, ReadersNameTheLineTheyRead) {
+    IniFile ini;
+    ASSERT_EQ(parse(ini, "[S]\na = 1\nb =\nc = 3\nmore\na = 4\n[S]\nd = 5\n"), 0);
+    int line = 99;
+    EXPECT_EQ(inifile_readinteger(ini, "S", "a", 0, nullptr, &line), 1);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(inifile_readstring(ini, "s", "B", "d", nullptr, &line), "d");
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(inifile_readstring(ini, "S", "c", "", nullptr, &line), "3more");
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(inifile_readdouble(ini, "S", "a", 0.0, nullptr, &line), 4.0);  // the line after c's value
+    EXPECT_EQ(line, 4);
+    line = 99;
+    EXPECT_TRUE(inifile_readlogical(ini, "S", "d", true, nullptr, &line));  // only in the second [S]
+    EXPECT_EQ(line, -1);
+    line = 99;
+    EXPECT_EQ(inifile_readreal(ini, "T", "a", 2.0f, nullptr, &line), 2.0f);
+    EXPECT_EQ(line, -1);
+    IniFile failed;
+    ASSERT_EQ(parse(failed, "a = 1\n[S]\n"), 1);
+    line = 99;
+    inifile_readstring(failed, "S", "a", "", nullptr, &line);
+    EXPECT_EQ(line, -1);
+}
+
 // A missing file leaves the object as it was; a directory is refused with EISDIR; a non-zero status on
 // entry does nothing.
 TEST_F(IniTest, MissingFileDirectoryAndStatusOnEntry) {
@@ -253,6 +296,24 @@ TEST_F(IniTest, TypedReaders) {
     }
     EXPECT_TRUE(inifile_readlogical(ini, "logical", "missing", true, &found));
     EXPECT_FALSE(found);
+}
+
+// The last line of a key line's value: the lines up to the next line with "=", a block in braces up to its
+// "}" (over lines with "="); the key line itself when nothing continues it, and for a line without "=".
+TEST_F(IniTest, ValueLastLine) {
+    IniFile ini;
+    ASSERT_EQ(parse(ini, reader_file), 0);
+    const Section& s = ini.Section[0];
+    // Lines 0 casename, 1 Key (empty), 2 cont and 3 def, 4 plain, 5 x, 6-7 blk, 8-9 blk2, 10 closed and
+    // 11 "3", 12-16 int1 ... real, 17 last.
+    const std::vector<std::pair<int, int>> cases = {
+        {0, 0}, {1, 1}, {2, 3}, {3, 3}, {4, 4}, {6, 7}, {8, 9}, {10, 11}, {11, 11}, {16, 16}, {17, 17},
+        {-1, -1}, {18, 18},
+    };
+    for (const auto& [index, last] : cases) EXPECT_EQ(section_value_lastline(s, index), last) << index;
+    IniFile empty_value;
+    ASSERT_EQ(parse(empty_value, "[S]\nKey =\ncont\nmore\nz = 1\n"), 0);
+    EXPECT_EQ(section_value_lastline(empty_value.Section[0], 0), 2);  // what the key holds, read or not
 }
 
 // A failed parse leaves no lines to read: every reader gives its default and found false.

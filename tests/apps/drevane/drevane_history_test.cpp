@@ -93,8 +93,6 @@ TEST(DrevaneArguments, CommandLineValuesAndEchoLines) {
         // The root name, in any case, says whether the history holds changes.
         {{"Residual_Change.dat", "3", "auto"}, 3, true, tiny_value,
          "changes   = Yes\nitbegin   = 3\ntolerance = Auto\n"},
-        // Arguments beyond the third are ignored.
-        {{"hist.dat", "1", "2", "3"}, 1, false, 2.0, "changes   = No\nitbegin   = 1\ntolerance =  0.200E+01\n"},
         // A whole text that is one number keeps the value it has always had; blanks around it do not count.
         {{"hist.dat", "1.5", " auto"}, 2, true, tiny_value, "changes   = No\nitbegin   = 2\ntolerance = Auto\n"},
         {{"hist.dat", " 5e2 ", "\t1e-7 "}, 500, false, 1e-7,
@@ -116,6 +114,44 @@ TEST(DrevaneArguments, CommandLineValuesAndEchoLines) {
     const Outcome o = arguments({"Residual_Change.dat", "1", "auto"}, "");
     EXPECT_EQ(o.run.root, "Residual_Change");
     EXPECT_TRUE(o.run.changes);
+}
+
+// Arguments after the third are named, each in a WARNING line before any prompt, echo or error line, and
+// not used; a help word as the first argument gives the usage text alone.
+TEST(DrevaneArguments, ArgumentsAfterTheThirdAreNamed) {
+    const WorkDir dir;
+    write("hist.dat", "1 1.0\n");
+    const auto warning = [](const std::string& argument) {
+        return " WARNING: argument \"" + argument +
+               "\" is not used (drevane takes a data file, it_0 and a tolerance)\n";
+    };
+    const std::string echo = "datafile  = hist.dat\nchanges   = No\nitbegin   = 1\ntolerance =  0.200E+01\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        RunStatus status;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"hist.dat", "1", "2", "3"}, "", RunStatus::go_on, warning("3") + echo},
+        {{"hist.dat", "1", "2", "extra", "", " -h "}, "", RunStatus::go_on,
+         warning("extra") + warning("") + warning(" -h ") + echo},
+        {{"", "", "", "x"}, "hist.dat\n1\n2\n", RunStatus::go_on,
+         warning("x") + "Enter data file name\nEnter starting iteration number\nEnter tolerance (or auto)\n" + echo},
+        {{"nothere", "1", "2", "x"}, "", RunStatus::error, warning("x") + "Error: datafile nothere does not exist\n"},
+        {{"hist.dat", "1", "2,5", "x"}, "", RunStatus::error,
+         warning("x") + " ERROR: tolerance \"2,5\" is neither a number nor auto\n"},
+        {{"--help", "1", "2", "x"}, "", RunStatus::done, usage},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = arguments(c.args, c.input);
+        EXPECT_EQ(o.status, c.status) << c.args[3];
+        EXPECT_EQ(o.out, c.out) << c.args[3];
+        if (c.status == RunStatus::go_on) {
+            EXPECT_EQ(o.run.itbegin, 1);
+            EXPECT_EQ(o.run.tolerance, 2.0);
+        }
+    }
 }
 
 // An it_0 argument that gives no integer, and a tolerance argument that is neither a number nor auto, are

@@ -177,6 +177,32 @@ TEST_F(DrevaneProgram, ArgumentsOnTheCommandLine) {
     EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
 }
 
+// An argument after the third is named in a WARNING line right after the start-up lines; the run is the one
+// without it, output for output.
+TEST_F(DrevaneProgram, AnArgumentAfterTheThirdIsNamed) {
+    copy_data("tower_moment.dat");
+    const ProgramRun r = run({"tower_moment.dat", "1040", "1e-6", "extra"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, startup +
+                         " WARNING: argument \"extra\" is not used (drevane takes a data file, it_0 and a "
+                         "tolerance)\n" +
+                         golden("tower_moment.out").substr(startup.size()));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_tower_moment.tex", "tec_tower_moment_C_m.dat",
+                                                 "tec_tower_moment_N.dat", "tower_moment.dat"}));
+    EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
+    EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
+    EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
+    EXPECT_EQ(written("plot_kvr.gplot"), golden("tower_moment.gplot"));
+    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+
+    // A help word first: the usage text alone.
+    const ProgramRun help = run({"-h", "1040", "1e-6", "extra"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.find("WARNING"), std::string::npos);
+    EXPECT_EQ(help.out.substr(0, startup.size() + 6), startup + "usage:");
+}
+
 // A residual-change history answered at the prompts: the file name without its ".dat", a blank answer
 // line before it_0, auto mode. Its labels hold backslashes, in file names and plot commands.
 TEST_F(DrevaneProgram, AnswersAtThePrompts) {
