@@ -2,47 +2,12 @@
 #include <velkor.h>
 #include <velkor_modules.h>
 
+#include "c_client_checks.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                      \
-    do {                                                                                 \
-        if (!(cond)) {                                                                   \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);     \
-            ++failures;                                                                  \
-        }                                                                                \
-    } while (0)
-
-static int file_exists(const char* name) {
-    FILE* f = fopen(name, "rb");
-    if (f == NULL) return 0;
-    fclose(f);
-    return 1;
-}
-
-/* The whole content of a file (to be freed), or NULL when it does not exist. */
-static char* read_file(const char* name) {
-    FILE* f = fopen(name, "rb");
-    char* text;
-    long size;
-    if (f == NULL) return NULL;
-    fseek(f, 0, SEEK_END);
-    size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    text = malloc((size_t)size + 1);
-    if (text == NULL || fread(text, 1, (size_t)size, f) != (size_t)size) {
-        fclose(f);
-        free(text);
-        return NULL;
-    }
-    text[size] = '\0';
-    fclose(f);
-    return text;
-}
 
 /* A steady series: four grids, phi = 1 + 2 (h/h1)^1.5, and a second, noisier one. */
 static const double h_a[4] = {0.01, 0.02, 0.04, 0.08};
@@ -158,9 +123,5 @@ int main(void) {
     check_refusals();
     check_estimate();
     check_successive_reports();
-    if (failures != 0) {
-        fprintf(stderr, "%d check(s) failed\n", failures);
-        return EXIT_FAILURE;
-    }
-    return EXIT_SUCCESS;
+    return client_status();
 }

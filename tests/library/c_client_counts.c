@@ -4,26 +4,11 @@
 #include <velkor.h>
 #include <velkor_modules.h>
 
+#include "c_client_checks.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                      \
-    do {                                                                                 \
-        if (!(cond)) {                                                                   \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);     \
-            ++failures;                                                                  \
-        }                                                                                \
-    } while (0)
-
-static int file_exists(const char* name) {
-    FILE* f = fopen(name, "rb");
-    if (f == NULL) return 0;
-    fclose(f);
-    return 1;
-}
 
 static const double cells[5] = {8000000, 4096000, 2097152, 1073742, 549756};
 static const double c_d[5] = {0.0254351, 0.0255802, 0.0258163, 0.0261528, 0.0266683};
@@ -154,9 +139,5 @@ int main(void) {
     check_velkor_unstd_counts();
     check_deviations();
     check_estimates();
-    if (failures != 0) {
-        fprintf(stderr, "%d check(s) failed\n", failures);
-        return EXIT_FAILURE;
-    }
-    return EXIT_SUCCESS;
+    return client_status();
 }

@@ -6,34 +6,11 @@
 #include <velkor.h>
 #include <velkor_modules.h>
 
+#include "c_client_checks.h"
+
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                      \
-    do {                                                                                 \
-        if (!(cond)) {                                                                   \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);     \
-            ++failures;                                                                  \
-        }                                                                                \
-    } while (0)
-
-#define CHECK_IN(cond, what, k)                                                                      \
-    do {                                                                                             \
-        if (!(cond)) {                                                                               \
-            fprintf(stderr, "%s:%d: check failed: %s (%s %d)\n", __FILE__, __LINE__, #cond, what, k); \
-            ++failures;                                                                              \
-        }                                                                                            \
-    } while (0)
-
-static int file_exists(const char* name) {
-    FILE* f = fopen(name, "rb");
-    if (f == NULL) return 0;
-    fclose(f);
-    return 1;
-}
 
 /* Five solutions, finest grid first, on step sizes growing by 1.25. */
 static const double h5[5] = {1.0, 1.25, 1.5625, 1.953125, 2.44140625};
@@ -344,9 +321,5 @@ int main(void) {
     check_calc_ordp();
     check_space_time_fits();
     check_helpers();
-    if (failures != 0) {
-        fprintf(stderr, "%d check(s) failed\n", failures);
-        return EXIT_FAILURE;
-    }
-    return EXIT_SUCCESS;
+    return client_status();
 }

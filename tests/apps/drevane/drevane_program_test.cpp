@@ -78,6 +78,18 @@ protected:
     static std::string golden(const std::string& name) { return slurp(fs::path(VELKOR_TEST_DATA_DIR) / name); }
     std::string written(const std::string& name) const { return slurp(work() / name); }
 
+    // The files of the run on tower_moment.dat from iteration 1040 with tolerance 1e-6, as the reviewed
+    // goldens have them, and the one gnuplot run.
+    void expect_tower_moment_files() const {
+    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_tower_moment.tex", "tec_tower_moment_C_m.dat",
+                                                 "tec_tower_moment_N.dat", "tower_moment.dat"}));
+    EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
+    EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
+    EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
+    EXPECT_EQ(written("plot_kvr.gplot"), golden("tower_moment.gplot"));
+    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+    }
+
     std::vector<std::string> files() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(work())) names.push_back(e.path().filename().string());
@@ -168,13 +180,7 @@ TEST_F(DrevaneProgram, ArgumentsOnTheCommandLine) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, golden("tower_moment.out"));
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_tower_moment.tex", "tec_tower_moment_C_m.dat",
-                                                 "tec_tower_moment_N.dat", "tower_moment.dat"}));
-    EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
-    EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
-    EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
-    EXPECT_EQ(written("plot_kvr.gplot"), golden("tower_moment.gplot"));
-    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+    expect_tower_moment_files();
 }
 
 // An argument after the third is named in a WARNING line right after the start-up lines; the run is the one
@@ -188,13 +194,7 @@ TEST_F(DrevaneProgram, AnArgumentAfterTheThirdIsNamed) {
                          "tolerance)\n" +
                          golden("tower_moment.out").substr(startup.size()));
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_tower_moment.tex", "tec_tower_moment_C_m.dat",
-                                                 "tec_tower_moment_N.dat", "tower_moment.dat"}));
-    EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
-    EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
-    EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
-    EXPECT_EQ(written("plot_kvr.gplot"), golden("tower_moment.gplot"));
-    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+    expect_tower_moment_files();
 
     // A help word first: the usage text alone.
     const ProgramRun help = run({"-h", "1040", "1e-6", "extra"});
