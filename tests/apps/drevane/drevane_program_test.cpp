@@ -81,13 +81,14 @@ protected:
     // The files of the run on tower_moment.dat from iteration 1040 with tolerance 1e-6, as the reviewed
     // goldens have them, and the one gnuplot run.
     void expect_tower_moment_files() const {
-    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_tower_moment.tex", "tec_tower_moment_C_m.dat",
-                                                 "tec_tower_moment_N.dat", "tower_moment.dat"}));
-    EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
-    EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
-    EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
-    EXPECT_EQ(written("plot_kvr.gplot"), golden("tower_moment.gplot"));
-    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+        EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_tower_moment.tex",
+                                                     "tec_tower_moment_C_m.dat", "tec_tower_moment_N.dat",
+                                                     "tower_moment.dat"}));
+        EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
+        EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
+        EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
+        EXPECT_EQ(written("plot_kvr.gplot"), golden("tower_moment.gplot"));
+        EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
     }
 
     std::vector<std::string> files() const {
