@@ -6,8 +6,8 @@
 // any command. A non-zero exit status of a program (a plot it could not make) does not stop the run; the
 // runs return it, so that the run can end with the status of a missing output. A program that cannot be
 // started, or whose child reports it as not found (exit status 127), ends the process with a message on
-// standard error and exit status 124; standard output, standard error and every open file channel (the TeX table among them)
-// are flushed first, so nothing written before is lost.
+// standard error and exit status 124; standard output, standard error and every open file channel (the TeX
+// table among them) are flushed first, so nothing written before is lost.
 #pragma once
 
 #include "io/gnuplot.h"

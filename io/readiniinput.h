@@ -7,10 +7,10 @@
 
 namespace velkor {
 
-// Reads the keys of section "Velkor" (a missing key keeps the current value), applies the output and
-// input format names through set, names the lines of the file it does not use in WARNING lines (keys it
-// does not know, keys given again, further or missing sections "Velkor"), checks the procedure version and the options that would make the run unusable, normalises
-// the thread count and reconciles the output format with FIELD and unsteady input.
+// Reads the keys of section "Velkor" (a missing key keeps the current value), applies the output and input format
+// names through set, names the lines of the file it does not use in WARNING lines (keys it does not know, keys
+// given again, further or missing sections "Velkor"), checks the procedure version and the options that would make
+// the run unusable, normalises the thread count and reconciles the output format with FIELD and unsteady input.
 // status: 0 accepted; 1 missing or malformed file, or the errno of a failed open ("Error opening input
 // file" and the code are printed), also 1 for a file that holds a NUL byte (with its own message); −1 a
 // rejected option (its message block is printed). Runs on the main thread at start-up.

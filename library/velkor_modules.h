@@ -207,8 +207,9 @@ void tarsel_2023_mp_ucalc_unstd_2023_(const double* x, const double* t, const do
                                       double* coef, const int* n, int* ier, const int* report);
 /* Unweighted residual standard deviation of the steady form ifit (0..3) with (phi0, alfa, p) over the first
    n points (h already scaled by the reference step): sqrt(S/(n-2)) for ifit 1 and 2 (no finite value for
-   n = 2), else sqrt(S/(n-3)) and 0 for n = 3, S the sum of the squared residuals. Fewer points than the form has parameters (n < 2 for ifit
-   1 and 2, n < 3 otherwise) give NaN, no deviation. Ends the process for a kind outside 0..3 with n > 3. */
+   n = 2), else sqrt(S/(n-3)) and 0 for n = 3, S the sum of the squared residuals. Fewer points than the
+   form has parameters (n < 2 for ifit 1 and 2, n < 3 otherwise) give NaN, no deviation. Ends the process
+   for a kind outside 0..3 with n > 3. */
 double tarsel_2023_mp_stdev_std_(const int* ifit, const int* n, const double* h, const double* phi,
                                  const double* phi0, const double* alfa, const double* p);
 /* Unweighted residual standard deviation of the space-and-time form ifit (0..15) with coef[5] over the n

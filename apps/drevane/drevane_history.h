@@ -59,11 +59,12 @@ bool drevane_help_word(std::string_view argument);
 
 // The three arguments (data file, it_0, tolerance; the program name not included), each asked for on `in` when
 // missing or blank, the ".dat" fallback for the data file, and the echo lines. A help word: the usage text and
-// done. Each argument after the third is named in a WARNING line first, and not used. A data file that does not exist: its message and error. `in` ending at a prompt: input_error with the
-// message in `error`. it_0 and the tolerance, as arguments or as answers (the first answer line that is not
-// blank; an argument of blanks alone is asked for), are taken only when the whole text, blanks around it
-// aside, is one number (str_wholetoint, str_wholetodouble) or, for the tolerance, "auto" in any letter case.
-// An argument that is not: its refusal on standard output and error; an answer that is not: input_error.
+// done. Each argument after the third is named in a WARNING line first, and not used. A data file that does not
+// exist: its message and error. `in` ending at a prompt: input_error with the message in `error`. it_0 and the
+// tolerance, as arguments or as answers (the first answer line that is not blank; an argument of blanks alone is
+// asked for), are taken only when the whole text, blanks around it aside, is one number (str_wholetoint,
+// str_wholetodouble) or, for the tolerance, "auto" in any letter case. An argument that is not: its refusal on
+// standard output and error; an answer that is not: input_error.
 RunStatus drevane_arguments(std::span<const std::string> args, std::istream& in, DrevaneRun& run,
                             std::string& error);
 
