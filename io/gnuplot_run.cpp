@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,7 +70,8 @@ bool directory_exists(const std::string& name) {
 // block, or the blocks of an earlier run when the header could not replace them), with keys that do not match
 // this run's results.
 void plots_not_made_line() {
-    out_free("WARNING: plots not made: the gnuplot script plot_kvr.gplot could not be written");
+    out_free("WARNING: plots not made: the gnuplot script " + std::string(gnuplot_script_name) +
+             " could not be written");
 }
 
 }  // namespace

@@ -30,11 +30,6 @@ bool steady_entry(std::span<const double> h, std::span<const double> phi, std::s
 SteadySeries steady_scale(std::span<const double> h, std::span<const double> phi, int n) {
     SteadySeries s;
     s.n = n;
-    if (n <= 0) {
-        s.phi_max = -std::numeric_limits<double>::max();
-        s.phi_min = std::numeric_limits<double>::max();
-        return s;
-    }
     const auto m = static_cast<std::size_t>(n);
     s.x.resize(m);
     s.phi.assign(phi.begin(), phi.begin() + n);

@@ -6,7 +6,6 @@
 // solutions are fitted; p, alfa, phi0 and ier are outputs; report appends a report of the call.
 #pragma once
 
-#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -26,20 +25,16 @@ struct SteadySeries {
     double phi_max = 0.0;
 };
 
-// No least count of fitted solutions: every n <= nmax goes on, and n <= 0 counts as constant data (the
-// iterative procedures).
-inline constexpr int any_count = std::numeric_limits<int>::min();
-
 // Entry of every steady-interface procedure. Zeros uloc(1..nmax), then ends the call with ier = -1 when
 // the arguments do not allow it to run: n > nmax, fewer than min_points solutions to fit (so also nmax
 // below min_points), arrays shorter than nmax, a step size that is not finite or not above 0, a solution
 // that is not finite. Returns true when the call goes on; nothing else is written and no report is opened
 // otherwise.
 bool steady_entry(std::span<const double> h, std::span<const double> phi, std::span<double> uloc, int nmax,
-                  int n, int& ier, int min_points = any_count);
+                  int n, int& ier, int min_points);
 
-// Scales the first n step sizes by the reciprocal of h_1 and finds the smallest and largest solution.
-// With n <= 0 the extremes are the largest finite magnitudes, so the series counts as constant data.
+// Scales the first n step sizes by the reciprocal of h_1 and finds the smallest and largest solution; n is
+// at least the least count that steady_entry let through.
 SteadySeries steady_scale(std::span<const double> h, std::span<const double> phi, int n);
 
 // Report head: the optional version line, " New variable", the column titles, one line per fitted

@@ -57,19 +57,6 @@ void report_iter_point(ReportSink& sink, int i, double h, double phi, double u, 
     sink.line("");
 }
 
-// The entry of both versions: the checks of the steady interface, then the count. Fewer than the two
-// points of the smallest form they fit (a fixed order) leave nothing to extrapolate: ier = -1 with uloc all
-// 0, nothing else written and no report, as for every argument the procedure cannot use.
-bool iter_entry(std::span<const double> h, std::span<const double> phi, std::span<double> uloc, int nmax, int n,
-                int& ier) {
-    if (!steady_entry(h, phi, uloc, nmax, n, ier)) return false;
-    if (n < fixed_order_unknowns) {
-        ier = -1;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void ucalc_iter_2014(const SteadyKernelSet& k, std::span<const double> h, std::span<const double> phi,
@@ -79,7 +66,8 @@ void ucalc_iter_2014(const SteadyKernelSet& k, std::span<const double> h, std::s
     static const FortranLayout fixed_title = fmt_parse("(' ln(hi) p=',F4.1)");
     static const FortranLayout transformed_label = fmt_parse("(' -1/hi**',F4.1)");
 
-    if (!iter_entry(h, phi, uloc, nmax, n, ier)) return;
+    // Fewer than the two points of the smallest form it fits (a fixed order) leave nothing to extrapolate.
+    if (!steady_entry(h, phi, uloc, nmax, n, ier, fixed_order_unknowns)) return;
     SteadySeries s = steady_scale(h, phi, n);
     ReportSink sink("report_iterative.out", report);
     report_series_head(sink, "", h, s, true);
@@ -220,7 +208,8 @@ void ucalc_iter_2023(const SteadyKernelSet& k, std::span<const double> h, std::s
     // -(6 * 0.6) as the double product gives it; do not write -3.6 (see ucalc_std_2023).
     constexpr double fs_shift = -3.5999999999999996;
 
-    if (!iter_entry(h, phi, uloc, nmax, n, ier)) return;
+    // Fewer than the two points of the smallest form it fits (a fixed order) leave nothing to extrapolate.
+    if (!steady_entry(h, phi, uloc, nmax, n, ier, fixed_order_unknowns)) return;
     SteadySeries s = steady_scale(h, phi, n);
     for (double& wi : s.w) wi = 1.0 / n;
     ReportSink sink("report_iterative.out", report);

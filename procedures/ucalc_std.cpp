@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "fit/fit_points.h"
 #include "fit/kernel_limits.h"
 #include "fit/report_unit.h"
 #include "fit/tarsel_tools.h"
@@ -269,7 +270,7 @@ void ucalc_std_2016_rules(const SteadyKernelSet& k, const StdRules2016& rules, s
                           double& phi0, int nmax, int n, int& ier, bool report) {
     // One solution (or none) leaves nothing to fit: it would pass for constant data with an uncertainty of
     // 3e-20. Two are fitted.
-    if (!steady_entry(h, phi, uloc, nmax, n, ier, 2)) return;
+    if (!steady_entry(h, phi, uloc, nmax, n, ier, fixed_order_unknowns)) return;
     SteadySeries s = steady_scale(h, phi, n);
     ReportSink sink("report_std.out", report);
     report_series_head(sink, rules.version_line, h, s, false);
@@ -505,7 +506,7 @@ void ucalc_std_2023(const SteadyKernelSet& kernels, std::span<const double> h, s
                     bool report) {
     // At least three solutions: n = 2 leaves the deviations without degrees of freedom (division by
     // n - 2 = 0), and one solution (or none) leaves nothing to fit.
-    if (!steady_entry(h, phi, uloc, nmax, n, ier, 3)) return;
+    if (!steady_entry(h, phi, uloc, nmax, n, ier, free_order_unknowns)) return;
     SteadySeries s = steady_scale(h, phi, n);
     ReportSink sink("report_std.out", report);
     report_series_head(sink, " Version 2023", h, s, false);
@@ -526,7 +527,9 @@ double stdev_std(int ifit, int n, std::span<const double> h, std::span<const dou
                  double p) {
     // Fewer points than the form has parameters: no deviation to measure. NaN, which no deviation limit
     // accepts, rather than a 0 that would pass for an exact fit.
-    if (n < (ifit == 1 || ifit == 2 ? 2 : 3)) return std::numeric_limits<double>::quiet_NaN();
+    if (n < (ifit == 1 || ifit == 2 ? fixed_order_unknowns : free_order_unknowns)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     auto sum_sq = [&] {
         double s = 0.0;
         for (int i = 0; i < n; ++i) {

@@ -497,21 +497,25 @@ TEST(ProcedureExports, MatchTheInternalProcedures) {
     }
 }
 
+// The two deviation exports of the 2023 module, as a host finds them.
+using StdevStdExport = double (*)(const int*, const int*, const double*, const double*, const double*, const double*,
+                                  const double*);
+using StdevUnstdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
+                                    const double*);
+struct StdevExports {
+    StdevStdExport stdev_std_fn = LibraryHost::get().symbol<StdevStdExport>("tarsel_2023_mp_stdev_std_");
+    StdevUnstdExport stdev_unstd_fn = LibraryHost::get().symbol<StdevUnstdExport>("tarsel_2023_mp_stdev_unstd_");
+};
+
 TEST(ProcedureExports, StandardDeviationsMatchTheInternalOnes) {
-    const LibraryHost& lib = LibraryHost::get();
-    using StdevStdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
-                                      const double*, const double*);
-    using StdevUnstdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
-                                        const double*);
-    auto stdev_std_fn = lib.symbol<StdevStdExport>("tarsel_2023_mp_stdev_std_");
-    auto stdev_unstd_fn = lib.symbol<StdevUnstdExport>("tarsel_2023_mp_stdev_unstd_");
-    ASSERT_NE(stdev_std_fn, nullptr);
-    ASSERT_NE(stdev_unstd_fn, nullptr);
+    const StdevExports e;
+    ASSERT_NE(e.stdev_std_fn, nullptr);
+    ASSERT_NE(e.stdev_unstd_fn, nullptr);
     const SteadyCase s = steady_cases()[1];
     const double phi0 = 1.0, alfa = 0.05, p = 1.3;
     for (int ifit = 0; ifit <= 3; ++ifit) {
         for (int n : {3, 4, 6}) {
-            const double a = stdev_std_fn(&ifit, &n, s.h.data(), s.phi.data(), &phi0, &alfa, &p);
+            const double a = e.stdev_std_fn(&ifit, &n, s.h.data(), s.phi.data(), &phi0, &alfa, &p);
             const double b = stdev_std(ifit, n, std::span(s.h).first(n), std::span(s.phi).first(n), phi0, alfa, p);
             EXPECT_TRUE(same_bits({a}, {b})) << ifit << " " << n;
         }
@@ -520,7 +524,7 @@ TEST(ProcedureExports, StandardDeviationsMatchTheInternalOnes) {
     const int n = static_cast<int>(u.phi.size());
     const std::array<double, 5> coef = {1.0, 0.1, 0.2, 1.5, 1.2};
     for (int ifit = 0; ifit <= 15; ++ifit) {
-        const double a = stdev_unstd_fn(&ifit, &n, u.x.data(), u.t.data(), u.phi.data(), coef.data());
+        const double a = e.stdev_unstd_fn(&ifit, &n, u.x.data(), u.t.data(), u.phi.data(), coef.data());
         const double b = stdev_unstd(ifit, n, u.x, u.t, u.phi, coef);
         EXPECT_TRUE(same_bits({a}, {b})) << ifit;
     }
@@ -529,15 +533,9 @@ TEST(ProcedureExports, StandardDeviationsMatchTheInternalOnes) {
 // Fewer points than the form has parameters give NaN, no deviation; the arrays of a count below 1 may be
 // null, nothing is read.
 TEST(ProcedureExports, StandardDeviationsOfTooFewPointsAreNaN) {
-    const LibraryHost& lib = LibraryHost::get();
-    using StdevStdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
-                                      const double*, const double*);
-    using StdevUnstdExport = double (*)(const int*, const int*, const double*, const double*, const double*,
-                                        const double*);
-    auto stdev_std_fn = lib.symbol<StdevStdExport>("tarsel_2023_mp_stdev_std_");
-    auto stdev_unstd_fn = lib.symbol<StdevUnstdExport>("tarsel_2023_mp_stdev_unstd_");
-    ASSERT_NE(stdev_std_fn, nullptr);
-    ASSERT_NE(stdev_unstd_fn, nullptr);
+    const StdevExports e;
+    ASSERT_NE(e.stdev_std_fn, nullptr);
+    ASSERT_NE(e.stdev_unstd_fn, nullptr);
     const SteadyCase s = steady_cases()[1];
     const UnsteadyCase u = unsteady_cases()[1];
     const double phi0 = 1.0, alfa = 0.05, p = 1.3;
@@ -547,15 +545,15 @@ TEST(ProcedureExports, StandardDeviationsOfTooFewPointsAreNaN) {
     };
     for (const Case& c : {Case{0, 2}, Case{3, 2}, Case{0, 1}, Case{1, 1}, Case{2, 0}, Case{3, -1}}) {
         const bool none = c.n < 1;
-        EXPECT_TRUE(std::isnan(stdev_std_fn(&c.ifit, &c.n, none ? nullptr : s.h.data(), none ? nullptr : s.phi.data(),
-                                            &phi0, &alfa, &p)))
+        EXPECT_TRUE(std::isnan(e.stdev_std_fn(&c.ifit, &c.n, none ? nullptr : s.h.data(), none ? nullptr : s.phi.data(),
+                                              &phi0, &alfa, &p)))
             << c.ifit << " " << c.n;
     }
     // Kind 0 has five parameters, kind 1 four, kind 7 three.
     for (const Case& c : {Case{0, 4}, Case{1, 3}, Case{7, 2}, Case{15, 0}, Case{7, -1}}) {
         const bool none = c.n < 1;
-        EXPECT_TRUE(std::isnan(stdev_unstd_fn(&c.ifit, &c.n, none ? nullptr : u.x.data(), none ? nullptr : u.t.data(),
-                                              none ? nullptr : u.phi.data(), coef.data())))
+        EXPECT_TRUE(std::isnan(e.stdev_unstd_fn(&c.ifit, &c.n, none ? nullptr : u.x.data(), none ? nullptr : u.t.data(),
+                                                none ? nullptr : u.phi.data(), coef.data())))
             << c.ifit << " " << c.n;
     }
 }

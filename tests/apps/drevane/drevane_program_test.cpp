@@ -665,14 +665,7 @@ TEST_F(DrevaneProgram, ClosedStandardStreams) {
             EXPECT_EQ(files(), std::vector<std::string>{"tower_moment.dat"});
             continue;
         }
-        EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_tower_moment.tex",
-                                                     "tec_tower_moment_C_m.dat", "tec_tower_moment_N.dat",
-                                                     "tower_moment.dat"}));
-        EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
-        EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
-        EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
-        EXPECT_EQ(written("plot_kvr.gplot"), golden("tower_moment.gplot"));
-        EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+        expect_tower_moment_files();
     }
 }
 

@@ -463,7 +463,8 @@ TEST(VelkorMissingOutputs, ScriptThatCannotBeWrittenMakesNoPlots) {
         write_stubs(work / "bin");
         const RunResult r = run_velkor(run_dir, {"wing.ini", "-o", c.format}, work / "bin", false);
         EXPECT_EQ(r.status, 2);
-        const std::string failure = "\n Error opening output file plot_kvr.gplot\n Error code =          " + c.code + "\n";
+        const std::string failure =
+            "\n Error opening output file plot_kvr.gplot\n Error code =          " + c.code + "\n";
         const std::size_t at = r.out.find(failure);
         EXPECT_NE(at, std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("Error opening", at + failure.size()), std::string::npos) << r.out;
@@ -500,8 +501,9 @@ TEST(VelkorMissingOutputs, TecplotFilesCutShortLoseTheirPlots) {
     EXPECT_EQ(r.err, "");
     for (const std::string name : {"C_L (2)", "C_M (3)"}) {
         const std::string file = "tec_wing_" + name.substr(0, 3) + ".dat";
-        EXPECT_NE(r.out.find("\n Error opening output file " + file + "\n Error code =          27\n WARNING: plot of variable " +
-                             name + " left out: its Tecplot file " + file + " could not be written\n"),
+        EXPECT_NE(r.out.find("\n Error opening output file " + file +
+                             "\n Error code =          27\n WARNING: plot of variable " + name +
+                             " left out: its Tecplot file " + file + " could not be written\n"),
                   std::string::npos)
             << r.out;
         EXPECT_EQ(fs::file_size(run_dir / file), 4096u) << file;
