@@ -78,6 +78,14 @@ int write_script(GnuplotScript& script, std::string_view text, bool append, bool
     return 0;
 }
 
+// Appends a variable's plot block; once it is in the script, its plot file (none for WIN) is one that
+// gnuplot is asked to make.
+int write_plot_block(GnuplotScript& script, std::string_view text, const std::string& plot_file) {
+    const int status = write_script(script, text, true, true);
+    if (status == 0 && !plot_file.empty()) script.plot_files.push_back(plot_file);
+    return status;
+}
+
 // The text between double quotes, escaped for a gnuplot string.
 std::string double_quoted(std::string_view text) {
     std::string out(1, '"');
@@ -263,9 +271,8 @@ int io_w_gnuplot(const ua_type& ua, GnuplotScript& script, int ivar) {
     const bool has_exp = std::fabs(ua.phi_exp[v]) > tiny_value;
 
     std::string text;
-    if (!style->extension.empty()) {
-        add_line(text, "set output " + double_quoted("gnu_" + outfilename(ua, ivar, style->extension)));
-    }
+    const std::string plot_file = style->extension.empty() ? "" : "gnu_" + outfilename(ua, ivar, style->extension);
+    if (!plot_file.empty()) add_line(text, "set output " + double_quoted(plot_file));
     add_line(text, "set xrange [0:*]");
     const std::string offset(style->ylabel_offset);
     const std::string label = tex ? math_mode(name) : std::string(name);
@@ -303,7 +310,7 @@ int io_w_gnuplot(const ua_type& ua, GnuplotScript& script, int ivar) {
     add_line(text, fmt_str(bar_layout, data, k + 1, k + 1, 1, bar_title));
     if (has_exp) add_line(text, fmt_str(exp_layout, data, k + 2, k + 2, 2, title(small, "exp")));
     add_line(text, "");
-    return write_script(script, text, true, true);
+    return write_plot_block(script, text, plot_file);
 }
 
 int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view root, std::string_view utext,
@@ -319,7 +326,9 @@ int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view r
     const bool tex = outformat == io_output_tex;
     const std::string file_root = gnuplot_escape_double(trim_right(root));
     std::string text;
+    std::string plot_file;
     if (!style->extension.empty()) {
+        plot_file = "gnu_" + std::string(trim_right(root)) + std::string(style->extension);
         add_line(text, "set output \"gnu_" + file_root + std::string(style->extension) + "\"");
     }
     add_line(text, "set xrange [0:*]");
@@ -334,7 +343,7 @@ int io_w_gnuplot_iterr(int outformat, std::string_view label, std::string_view r
     if (!u.empty() && u != "-") fit += ", U=" + std::string(u) + (tex ? "\\%" : "%");
     add_line(text, fmt_str(fit_layout, file_root, 1, 1, 3, title(tex ? "\\scriptsize " : "", fit)));
     add_line(text, "");
-    return write_script(script, text, true, true);
+    return write_plot_block(script, text, plot_file);
 }
 
 }  // namespace velkor

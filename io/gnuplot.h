@@ -20,6 +20,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velkor {
 
@@ -49,9 +50,11 @@ bool gnuplot_writes_plots(int outformat, int inputformat);
 // opened, or a write or its close fails) is reported ("Error opening output file plot_kvr.gplot", "Error
 // code =") and ends the writing: the later writers write nothing and report nothing, so that no block is
 // appended to a script that an earlier run left, and the runs (gnuplot_run.h) start no program on a script
-// that is not whole.
+// that is not whole. The plot files that the written blocks ask gnuplot to make are kept, so that the runs
+// can look at them once gnuplot has ended.
 struct GnuplotScript {
-    int error = 0;  // 0, or the error code of the first failed write
+    int error = 0;                        // 0, or the error code of the first failed write
+    std::vector<std::string> plot_files;  // the names of the "set output" lines written, in script order
 };
 bool gnuplot_script_failed(const GnuplotScript& script);
 

@@ -3,6 +3,7 @@
 #include "io/gnuplot.h"
 #include "io/io_text.h"
 #include "io/platform.h"
+#include "io/plot_files.h"
 #include "util/console.h"
 #include "util/quiet_stop.h"
 #include "util/text_trim.h"
@@ -54,13 +55,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return p;
 }
 
-// Existence tests on the name as it stands (no wildcard matching: a name holding "*" or "?" must not match
-// another file).
-bool regular_file_exists(const std::string& name) {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
+// An existence test on the name as it stands (no wildcard matching: a name holding "*" or "?" must not match
+// another folder).
 bool directory_exists(const std::string& name) {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -72,6 +68,32 @@ bool directory_exists(const std::string& name) {
 void plots_not_made_line() {
     out_free("WARNING: plots not made: the gnuplot script " + std::string(gnuplot_script_name) +
              " could not be written");
+}
+
+// Looks at a plot file that `program` ended with status 0 on; one that is not whole is named in a WARNING
+// line. True when it is whole.
+bool plot_made(const std::string& file, std::string_view program) {
+    const PlotFileState state = plot_file_state(file);
+    if (state == PlotFileState::whole) return true;
+    out_free("WARNING: plot " + file + " not made: " + std::string(program) + " " +
+             std::string(plot_file_fault(state)));
+    return false;
+}
+
+// After a gnuplot run with status 0: every plot file of the script, each once (two variables with one file
+// name ask for it twice), and for TEX the picture beside the text of each. True when all are whole.
+bool gnuplot_plots_made(const GnuplotScript& script, int outformat) {
+    bool made = true;
+    std::vector<std::string> seen;
+    for (const std::string& file : script.plot_files) {
+        if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
+        seen.push_back(file);
+        if (!plot_made(file, "gnuplot")) made = false;
+        if (outformat == io_output_tex && file.ends_with(".tex")) {
+            if (!plot_made(file.substr(0, file.size() - 4) + ".eps", "gnuplot")) made = false;
+        }
+    }
+    return made;
 }
 
 }  // namespace
@@ -138,7 +160,9 @@ bool io_do_gnuplot(const ua_type& ua, const GnuplotScript& script, std::span<con
         return false;
     }
     out_free("Running gnuplot...");
-    bool clean = run_command(gnuplot_command(outformat)) == 0;
+    // gnuplot ends with status 0 also when it could not write a plot file (a full disk): its files are
+    // looked at.
+    bool clean = run_command(gnuplot_command(outformat)) == 0 && gnuplot_plots_made(script, outformat);
 
     if (outformat != io_output_tex && outformat != io_output_pdf) return clean;
     const bool tex = outformat == io_output_tex;
@@ -150,9 +174,13 @@ bool io_do_gnuplot(const ua_type& ua, const GnuplotScript& script, std::span<con
         const std::string pdf = "gnu_" + outfilename(ua, ivar, ".pdf");
         const std::string source = "gnu_" + outfilename(ua, ivar, source_extension);
         filedelete(pdf);
-        if (run_command(epstopdf_command(outformat, source)) != 0) clean = false;
-        // Only a conversion that produced its pdf may cost the source picture.
-        if (regular_file_exists(pdf)) filedelete(source);
+        if (run_command(epstopdf_command(outformat, source)) != 0) {
+            clean = false;
+        } else if (!plot_made(pdf, "epstopdf")) {
+            clean = false;
+        }
+        // Only a conversion that produced its whole pdf may cost the source picture.
+        if (plot_file_state(pdf) == PlotFileState::whole) filedelete(source);
     }
     return clean;
 }
@@ -164,11 +192,16 @@ bool io_do_gnuplot_iterr(int outformat, const GnuplotScript& script, std::span<c
         return false;
     }
     out_free("Running gnuplot...");
-    bool clean = run_command(gnuplot_command(outformat, gnuplot_fontpath(gnuplot_font_dirs))) == 0;
+    bool clean = run_command(gnuplot_command(outformat, gnuplot_fontpath(gnuplot_font_dirs))) == 0 &&
+                 gnuplot_plots_made(script, outformat);
     if (outformat != io_output_tex) return clean;
     for (const IterrPlot& plot : plots) {
         out_free("Converting eps to pdf for variable " + std::string(trim_right(plot.name)) + "...");
-        if (run_command(epstopdf_command(outformat, "gnu_" + plot.file_root + ".eps")) != 0) clean = false;
+        if (run_command(epstopdf_command(outformat, "gnu_" + plot.file_root + ".eps")) != 0) {
+            clean = false;
+        } else if (!plot_made("gnu_" + plot.file_root + ".pdf", "epstopdf")) {
+            clean = false;
+        }
     }
     return clean;
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when they are missing.
-# `setup.sh example` also installs what the plots of every output format need: gnuplot, epstopdf
-# (texlive-font-utils) and ghostscript for the TEX and PDF formats; `setup.sh fuzz` clang with its libFuzzer
-# and sanitizer runtimes and its OpenMP.
+# Installs the Debian packages that building and testing need, when they are missing: among them what the
+# plots of every output format need, gnuplot, and epstopdf (texlive-font-utils) with ghostscript for the TEX
+# and PDF formats, which the tests run for real. `setup.sh fuzz` also installs clang with its libFuzzer and
+# sanitizer runtimes and its OpenMP.
 set -euo pipefail
-packages=(cmake make g++ gfortran libgtest-dev libgmock-dev libbenchmark-dev pkg-config gnuplot-nox)
+packages=(cmake make g++ gfortran libgtest-dev libgmock-dev libbenchmark-dev pkg-config gnuplot-nox
+          texlive-font-utils ghostscript)
 case "${1:-}" in
-  example) packages+=(texlive-font-utils ghostscript) ;;
   fuzz) packages+=(clang libclang-rt-14-dev libomp-dev) ;;
 esac
 missing=()

@@ -124,11 +124,12 @@ protected:
                              calls_file().string() + "'\n" + tail);
         fs::permissions(file, fs::perms::owner_all);
     }
-    // epstopdf that writes the pdf beside its input file (the last argument), except for names holding "*".
-    void converting_epstopdf() const {
-        stub("epstopdf",
-             "for a in \"$@\"; do last=$a; done\ncase \"$last\" in *'*'*) ;; *) : > \"${last%.*}.pdf\" ;; esac\n");
-    }
+    // epstopdf that writes a whole pdf (as short as one can end) beside its input file (the last argument),
+    // except for names holding "*", and ends with status 0.
+    static constexpr std::string_view converting =
+        "for a in \"$@\"; do last=$a; done\n"
+        "case \"$last\" in *'*'*) ;; *) printf '%%PDF-1.4\\n%%%%EOF\\n' > \"${last%.*}.pdf\" ;; esac\n";
+    void converting_epstopdf() const { stub("epstopdf", std::string(converting)); }
 
     template <class F>
     int run(F&& body, const std::string& path) const {
@@ -208,14 +209,20 @@ TEST_F(GnuplotRun, TexConvertsEveryVariable) {
 
 // PDF: the ps plots with the page-rotation option. A conversion that leaves no pdf keeps its ps, also when
 // an old pdf of the variable was there before (it is deleted first) and when another file matches the
-// name read as a wildcard pattern (gnu_case_C*.pdf matches gnu_case_CD.pdf).
+// name read as a wildcard pattern (gnu_case_C*.pdf matches gnu_case_CD.pdf); epstopdf ended with status 0,
+// so the missing pdf is named and the run is told that an output is missing.
 TEST_F(GnuplotRun, PdfKeepsThePsWhenNoPdfAppears) {
     stub("gnuplot");
     converting_epstopdf();
     write_text(work() / "gnu_case_CD.ps", "ps");
     write_text(work() / "gnu_case_C*.ps", "ps");
     write_text(work() / "gnu_case_C*.pdf", "old pdf");
-    EXPECT_EQ(run([] { io_do_gnuplot(steady_study(io_output_pdf, {{"CD"}, {"C*"}}), GnuplotScript{}); }), 0);
+    EXPECT_EQ(run([] {
+                  if (io_do_gnuplot(steady_study(io_output_pdf, {{"CD"}, {"C*"}}), GnuplotScript{})) return;
+                  console_flush();
+                  ::_exit(7);
+              }),
+              7);
     EXPECT_EQ(calls(),
               "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n"
               "epstopdf [--autorotate=PageByPage] [gnu_case_CD.ps] GDFONTPATH=unset\n"
@@ -223,7 +230,8 @@ TEST_F(GnuplotRun, PdfKeepsThePsWhenNoPdfAppears) {
     EXPECT_EQ(out(),
               " Running gnuplot...\n"
               " Converting ps to pdf for variable CD...\n"
-              " Converting ps to pdf for variable C*...\n");
+              " Converting ps to pdf for variable C*...\n"
+              " WARNING: plot gnu_case_C*.pdf not made: epstopdf did not write it\n");
     EXPECT_TRUE(exists("gnu_case_CD.pdf"));
     EXPECT_FALSE(exists("gnu_case_CD.ps"));
     EXPECT_FALSE(exists("gnu_case_C*.pdf"));
@@ -245,13 +253,14 @@ TEST_F(GnuplotRun, ErrorStatusesAndPlotsLeftOut) {
     const std::string gnuplot_call = "gnuplot [plot_kvr.gplot] GDFONTPATH=unset\n";
     const std::string cd = "epstopdf [gnu_case_CD.eps] GDFONTPATH=unset\n";
     const std::string cl = "epstopdf [gnu_case_CL.eps] GDFONTPATH=unset\n";
+    const std::string convert(converting);
     const std::vector<Case> cases = {
-        {"all clean", "", "", io_output_tex, {}, 0, gnuplot_call + cd + cl},
-        {"gnuplot status 1", "exit 1\n", "", io_output_png, {}, 7, gnuplot_call},
-        {"gnuplot ended by a signal", "kill -9 $$\n", "", io_output_png, {}, 7, gnuplot_call},
-        {"epstopdf status 1", "", "exit 1\n", io_output_tex, {}, 7, gnuplot_call + cd + cl},
-        {"first plot left out", "", "", io_output_tex, {0}, 0, gnuplot_call + cl},
-        {"both plots left out", "", "", io_output_tex, {0, 1}, 0, gnuplot_call},
+        {"all clean", "", convert, io_output_tex, {}, 0, gnuplot_call + cd + cl},
+        {"gnuplot status 1", "exit 1\n", convert, io_output_png, {}, 7, gnuplot_call},
+        {"gnuplot ended by a signal", "kill -9 $$\n", convert, io_output_png, {}, 7, gnuplot_call},
+        {"epstopdf status 1", "", convert + "exit 1\n", io_output_tex, {}, 7, gnuplot_call + cd + cl},
+        {"first plot left out", "", convert, io_output_tex, {0}, 0, gnuplot_call + cl},
+        {"both plots left out", "", convert, io_output_tex, {0, 1}, 0, gnuplot_call},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -55,15 +55,26 @@ std::string mask_compiler(const std::string& out) {
     return out.substr(0, at + label.size()) + "*" + out.substr(end);
 }
 
+// The part of a stand-in gnuplot that makes the plots of the script (its last argument), the names read
+// from the gnuplot strings (a backslash escapes the character after it). sed is named by its path: the runs'
+// PATH holds the stand-in alone.
+const std::string make_plots =
+    "for a in \"$@\"; do script=\"$a\"; done\n"
+    "/bin/sed -n 's/^set output \"\\(.*\\)\"$/\\1/p' \"$script\" | /bin/sed 's/\\\\\\(.\\)/\\1/g' |"
+    " while IFS= read -r f; do\n"
+    "  printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\0IEND\\256B`\\202' > \"$f\" 2> /dev/null\n"
+    "done\n";
+
 class DrevaneProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directory(work());
         fs::create_directory(bin());
-        // Logs its arguments, each in brackets.
+        // Logs its arguments, each in brackets, and makes the PNG files that the script's "set output" lines
+        // name, each a whole file as short as a PNG can end (the signature and the IEND chunk).
         const fs::path gnuplot = bin() / "gnuplot";
         write_text(gnuplot, "#!/bin/sh\n{ printf '%s' gnuplot; for a in \"$@\"; do printf ' [%s]' \"$a\"; done;"
-                            " printf '\\n'; } >> '" + log().string() + "'\n");
+                            " printf '\\n'; } >> '" + log().string() + "'\n" + make_plots);
         fs::permissions(gnuplot, fs::perms::owner_all);
     }
 
@@ -81,7 +92,8 @@ protected:
     // The files of the run on tower_moment.dat from iteration 1040 with tolerance 1e-6, as the reviewed
     // goldens have them, and the one gnuplot run.
     void expect_tower_moment_files() const {
-        EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_tower_moment.tex",
+        EXPECT_EQ(files(), (std::vector<std::string>{"gnu_tower_moment_C_m.png", "gnu_tower_moment_N.png",
+                                                     "plot_kvr.gplot", "table_tower_moment.tex",
                                                      "tec_tower_moment_C_m.dat", "tec_tower_moment_N.dat",
                                                      "tower_moment.dat"}));
         EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
@@ -212,7 +224,9 @@ TEST_F(DrevaneProgram, AnswersAtThePrompts) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, golden("pump_residual_change.out"));
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "pump_residual_change.dat",
+    EXPECT_EQ(files(), (std::vector<std::string>{"gnu_pump_residual_change_L_2(p).png",
+                                                 "gnu_pump_residual_change_L_\\infty(u).png",
+                                                 "plot_kvr.gplot", "pump_residual_change.dat",
                                                  "table_pump_residual_change.tex",
                                                  "tec_pump_residual_change_L_2(p).dat",
                                                  "tec_pump_residual_change_L_\\infty(u).dat"}));
@@ -345,7 +359,8 @@ TEST_F(DrevaneProgram, SharedFileNamesAreNamed) {
         "replaces the first\n"
         "nskip     = 0\n";
     EXPECT_NE(r.out.find(warnings), std::string::npos) << r.out;
-    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_twin_force.tex", "tec_twin_force_C_D.dat",
+    EXPECT_EQ(files(), (std::vector<std::string>{"gnu_twin_force_C_D.png", "gnu_twin_force_adivb.png",
+                                                 "plot_kvr.gplot", "table_twin_force.tex", "tec_twin_force_C_D.dat",
                                                  "tec_twin_force_adivb.dat", "twin_force.dat"}));
 }
 
@@ -602,7 +617,8 @@ TEST_F(DrevaneProgram, AVariableLeftOutWithAnErrorEndsWithStatusTwo) {
         << r.out;
     EXPECT_EQ(r.out.find("for variable X"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_wing_forces.tex", "tec_wing_forces_X.dat",
+    EXPECT_EQ(files(), (std::vector<std::string>{"gnu_wing_forces_X.png", "gnu_wing_forces_Z.png", "plot_kvr.gplot",
+                                                 "table_wing_forces.tex", "tec_wing_forces_X.dat",
                                                  "tec_wing_forces_Z.dat", "wing_forces.dat"}));
     EXPECT_NE(written("table_wing_forces.tex").find("{Z}"), std::string::npos);
     EXPECT_EQ(written("plot_kvr.gplot").find("tec_wing_forces_M.dat"), std::string::npos);
@@ -746,9 +762,11 @@ TEST_F(DrevaneProgram, NamesWithSlashesStayInTheWorkingFolder) {
                          "  3   120    11  2.52E-06    2.52E-06  4.2E-06 0.000  -0.398\n"
                          " Running gnuplot...\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(files(), (std::vector<std::string>{"a", "gnu_hull_force_a", "hull_force.dat", "plot_kvr.gplot",
-                                                 "table_hull_force.tex", "tec_hull_force_X.dat", "tec_hull_force_a",
-                                                 "tec_hull_force_adiv..div..divx.dat", "tec_hull_force_bdivc.dat"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"a", "gnu_hull_force_X.png", "gnu_hull_force_a",
+                                                 "gnu_hull_force_adiv..div..divx.png", "hull_force.dat",
+                                                 "plot_kvr.gplot", "table_hull_force.tex", "tec_hull_force_X.dat",
+                                                 "tec_hull_force_a", "tec_hull_force_adiv..div..divx.dat",
+                                                 "tec_hull_force_bdivc.dat"}));
     for (const std::string& folder : folders) EXPECT_TRUE(fs::is_empty(work() / folder)) << folder;
     EXPECT_EQ(outside(), base_files);
 

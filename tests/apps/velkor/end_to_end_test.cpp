@@ -60,26 +60,65 @@ bool updating() {
 }
 
 // The stand-in programs: gnuplot logs its command line and creates the files named by the script's
-// "set output" lines (with the eps beside a TeX picture), and fails on a script that is no regular file (a
+// "set output" lines (read from the gnuplot strings, where a backslash escapes the character after it; with
+// the eps beside a TeX picture), and fails on a script that is no regular file (a
 // link to a device would be read without end); epstopdf logs and creates the pdf, or, as the real one does,
-// fails with a message when the picture it is given does not exist.
-void write_stubs(const fs::path& bin) {
+// fails with a message when the picture it is given does not exist. Each file they make is a whole file of
+// its kind, as short as the kind allows (ending as the real programs' files end), unless the list `faults`
+// names it: a fault "missing", "empty" or "half" leaves it so (half: the first half of the whole file), and
+// the program still ends with status 0, as the real ones do on a full disk.
+struct PlotFault {
+    std::string how;  // "missing", "empty" or "half"
+    std::string file;
+};
+
+void write_stubs(const fs::path& bin, const std::vector<PlotFault>& faults = {}) {
     fs::create_directories(bin);
+    write_text(bin / "plot_files.sh",
+               R"sh(# Sourced by the stand-ins: make_plot <file> writes the file as the faults beside this script say.
+whole_plot() {
+  case "$1" in
+    *.png) printf '\211PNG\r\n\032\n\0\0\0\0IEND\256B`\202' ;;
+    *.ps) printf '%%!PS-Adobe-2.0\nshowpage\n%%%%Trailer\n%%%%Pages: 1\n' ;;
+    *.eps) printf '%%!PS-Adobe-2.0 EPSF-2.0\nshowpage\n%%%%Trailer\n' ;;
+    *.tex) printf '\\begingroup\n\\endgroup\n' ;;
+    *.pdf) printf '%%PDF-1.4\n%%%%EOF\n' ;;
+  esac
+}
+make_plot() {
+  fault=
+  if [ -f "$stubs/faults" ]; then
+    while read -r how name; do [ "$name" = "$1" ] && fault=$how; done < "$stubs/faults"
+  fi
+  case "$fault" in
+    missing) rm -f "$1" ;;
+    empty) : > "$1" ;;
+    half) whole_plot "$1" > "$1.whole"; head -c $(( $(wc -c < "$1.whole") / 2 )) "$1.whole" > "$1"; rm -f "$1.whole" ;;
+    *) whole_plot "$1" > "$1" ;;
+  esac
+}
+)sh");
+    std::string fault_lines;
+    for (const PlotFault& f : faults) fault_lines += f.how + " " + f.file + "\n";
+    if (!faults.empty()) write_text(bin / "faults", fault_lines);
     write_text(bin / "gnuplot",
                "#!/bin/sh\n"
                "echo \"gnuplot $*\" >> commands.log\n"
                "for a in \"$@\"; do script=\"$a\"; done\n"
                "[ -f \"$script\" ] || exit 1\n"
-               "sed -n 's/^set output \"\\(.*\\)\"$/\\1/p' \"$script\" | while IFS= read -r f; do\n"
-               "  : > \"$f\"\n"
-               "  case \"$f\" in *.tex) : > \"${f%.tex}.eps\" ;; esac\n"
+               "stubs=\"${0%/*}\"; . \"$stubs/plot_files.sh\"\n"
+               "sed -n 's/^set output \"\\(.*\\)\"$/\\1/p' \"$script\" | sed 's/\\\\\\(.\\)/\\1/g' |"
+               " while IFS= read -r f; do\n"
+               "  make_plot \"$f\"\n"
+               "  case \"$f\" in *.tex) make_plot \"${f%.tex}.eps\" ;; esac\n"
                "done\n");
     write_text(bin / "epstopdf",
                "#!/bin/sh\n"
                "echo \"epstopdf $*\" >> commands.log\n"
                "for a in \"$@\"; do f=\"$a\"; done\n"
                "if [ ! -f \"$f\" ]; then echo \"epstopdf stand-in: no file $f\" >&2; exit 1; fi\n"
-               ": > \"${f%.*}.pdf\"\n");
+               "stubs=\"${0%/*}\"; . \"$stubs/plot_files.sh\"\n"
+               "make_plot \"${f%.*}.pdf\"\n");
     fs::permissions(bin / "gnuplot", fs::perms::owner_all);
     fs::permissions(bin / "epstopdf", fs::perms::owner_all);
 }
