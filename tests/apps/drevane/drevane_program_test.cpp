@@ -2,6 +2,7 @@
 // file it writes, in a fresh working directory. gnuplot is a stand-in on a private PATH that logs its call;
 // the bundled examples are run once through the real gnuplot when it is installed.
 #include "../../io/scratch_dir.h"
+#include "io/plot_files.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ namespace fs = std::filesystem;
 using testing_support::ScratchDir;
 using testing_support::slurp;
 using testing_support::write_text;
+
+using namespace std::string_literals;
 
 const std::string startup =
     "Iterative error analysis program.\n"
@@ -603,6 +606,111 @@ TEST_F(DrevaneProgram, SmallDiskLeavesOutTheVariablesItCuts) {
     }
     EXPECT_GE(left_out, 1) << r.out;
     EXPECT_GE(cut_short, 1) << r.out;
+}
+
+// gnuplot that ends with status 0 but leaves plots missing, empty or cut in half (as a full disk leaves them):
+// each is named in a WARNING line after " Running gnuplot...", in the script's order, and the run ends with
+// status 2. The screen report, the Tecplot files and the table are those of the normal run.
+TEST_F(DrevaneProgram, PlotsLeftMissingEmptyOrCutAreNotMade) {
+    copy_data("tower_moment.dat");
+    const std::string png = "\x89PNG\r\n\x1a\n\0\0\0\0IEND\xae\x42\x60\x82"s;
+    struct Case {
+        std::string n_how, c_m_how;  // what gnuplot leaves of the plots of N and C_m: whole, missing, empty, half
+        std::string warnings;
+    };
+    const std::vector<Case> cases = {
+        {"half", "whole", " WARNING: plot gnu_tower_moment_N.png not made: gnuplot left it cut short\n"},
+        {"whole", "empty", " WARNING: plot gnu_tower_moment_C_m.png not made: gnuplot left it empty\n"},
+        {"empty", "missing",
+         " WARNING: plot gnu_tower_moment_N.png not made: gnuplot left it empty\n"
+         " WARNING: plot gnu_tower_moment_C_m.png not made: gnuplot did not write it\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n_how + " " + c.c_m_how);
+        for (const std::string& name : files()) {
+            if (name != "tower_moment.dat") fs::remove_all(work() / name);
+        }
+        // Whole plots as the normal stand-in makes them, then each left as the case says.
+        const fs::path gnuplot = bin() / "gnuplot";
+        std::string leave;
+        for (const auto& [how, plot] : {std::pair{c.n_how, std::string("gnu_tower_moment_N.png")},
+                                        std::pair{c.c_m_how, std::string("gnu_tower_moment_C_m.png")}}) {
+            if (how == "missing") leave += "/bin/rm -f " + plot + "\n";
+            if (how == "empty") leave += ": > " + plot + "\n";
+            if (how == "half") leave += "printf '\\211PNG\\r\\n\\032\\n\\0\\0' > " + plot + "\n";
+        }
+        write_text(gnuplot, "#!/bin/sh\n" + make_plots + leave);
+        fs::permissions(gnuplot, fs::perms::owner_all);
+        const ProgramRun r = run({"tower_moment.dat", "1040", "1e-6"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, golden("tower_moment.out") + c.warnings);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(written("table_tower_moment.tex"), golden("tower_moment.tex"));
+        EXPECT_EQ(written("tec_tower_moment_N.dat"), golden("tower_moment_N.tec"));
+        EXPECT_EQ(written("tec_tower_moment_C_m.dat"), golden("tower_moment_C_m.tec"));
+        EXPECT_EQ(written("plot_kvr.gplot"), golden("tower_moment.gplot"));
+        if (c.n_how == "whole") {
+            EXPECT_EQ(written("gnu_tower_moment_N.png"), png);
+        }
+        if (c.c_m_how == "whole") {
+            EXPECT_EQ(written("gnu_tower_moment_C_m.png"), png);
+        }
+    }
+}
+
+// The trial of a small disk with the real gnuplot: wing_forces.dat on a tmpfs of 100 KiB, the screen report
+// written elsewhere. The Tecplot files and the table fit and are those of a run on an ample disk; the disk
+// fills while gnuplot writes its plots, every plot it could not write whole is named with what it was left
+// as, and the run ends with status 2. Mounting needs privileges a test machine may lack: the test is skipped
+// then.
+TEST_F(DrevaneProgram, SmallDiskWithTheRealGnuplot) {
+#ifndef VELKOR_GNUPLOT
+    GTEST_SKIP() << "gnuplot is not installed";
+#else
+    const std::string path = fs::path(VELKOR_GNUPLOT).parent_path().string() + ":/usr/bin:/bin";
+    fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", work() / "wing_forces.dat");
+    const ProgramRun ample = run({"wing_forces.dat", "500", "auto"}, "", path);
+    ASSERT_EQ(ample.status, 0);
+    std::map<std::string, std::string> ample_files;
+    for (const std::string& name : files()) ample_files[name] = written(name);
+
+    const fs::path small = base_path() / "small";
+    fs::create_directory(small);
+    if (::mount("velkor_test", small.c_str(), "tmpfs", 0, "size=100k") != 0) {
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        fs::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{small};
+    for (const std::string& name : files()) fs::remove_all(work() / name);
+    fs::remove(work());
+    fs::create_directory_symlink(small, work());
+    fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", small / "wing_forces.dat");
+    const fs::path screen = base_path() / "screen.txt";
+    const ProgramRun r = run({"wing_forces.dat", "500", "auto"}, "", path, screen);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    for (const std::string file : {"table_wing_forces.tex", "tec_wing_forces_X.dat", "tec_wing_forces_Z.dat",
+                                    "tec_wing_forces_M.dat", "plot_kvr.gplot"}) {
+        EXPECT_EQ(written(file), ample_files[file]) << file;
+    }
+    // The screen is the ample run's, with a line for each plot that is not whole, in the script's order.
+    std::string expected = ample.out;
+    int not_made = 0;
+    for (const std::string name : {"X", "Z", "M"}) {
+        const std::string plot = "gnu_wing_forces_" + name + ".png";
+        const PlotFileState state = plot_file_state((small / plot).string());
+        if (state == PlotFileState::whole) {
+            EXPECT_EQ(written(plot), ample_files[plot]) << plot;
+            continue;
+        }
+        ++not_made;
+        expected += " WARNING: plot " + plot + " not made: gnuplot " + std::string(plot_file_fault(state)) + "\n";
+    }
+    EXPECT_GE(not_made, 1);
+    EXPECT_EQ(mask_compiler(slurp(screen)), expected);
+#endif
 }
 
 // A variable left out with an ERROR line (too few data lines from it_0 on) is an output the run should have

@@ -731,3 +731,216 @@ TEST(VelkorBadInput, MessageStatusOneAndNoOutput) {
 
 }  // namespace
 }  // namespace velkor
+
+#include "io/plot_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
+namespace velkor {
+namespace {
+
+// The steady example in `format` (`wing.ini -o <format>`), with the stand-ins and their faults, or, with
+// `real`, with gnuplot and epstopdf from the system's PATH. Returns the run and every file it added or
+// changed; the run happens in `work`/run, which is left for the caller to look at.
+struct StudyRun {
+    RunResult result;
+    std::map<std::string, std::string> outputs;
+};
+
+StudyRun run_steady_example(const fs::path& work, const std::string& format, const std::vector<PlotFault>& faults,
+                            bool real = false) {
+    fs::remove_all(work);
+    const fs::path run_dir = work / "run";
+    fs::create_directories(run_dir);
+    fs::copy(fs::path(VELKOR_SOURCE_DIR) / "examples/steady", run_dir, fs::copy_options::recursive);
+    if (real) {
+        fs::create_directories(work / "bin");
+    } else {
+        write_stubs(work / "bin", faults);
+    }
+    const std::map<std::string, std::string> before = files_below(run_dir);
+    StudyRun run;
+    run.result = run_velkor(run_dir, {"wing.ini", "-o", format}, work / "bin", false);
+    for (const auto& [file, text] : files_below(run_dir)) {
+        const auto it = before.find(file);
+        if (it == before.end() || it->second != text) run.outputs[file] = text;
+    }
+    return run;
+}
+
+// The whole file of its kind that the stand-ins write (see write_stubs).
+std::string stand_in_plot(const std::string& name) {
+    using namespace std::string_literals;
+    if (name.ends_with(".png")) return "\x89PNG\r\n\x1a\n\0\0\0\0IEND\xae\x42\x60\x82"s;
+    if (name.ends_with(".eps")) return "%!PS-Adobe-2.0 EPSF-2.0\nshowpage\n%%Trailer\n";
+    if (name.ends_with(".ps")) return "%!PS-Adobe-2.0\nshowpage\n%%Trailer\n%%Pages: 1\n";
+    if (name.ends_with(".tex")) return "\\begingroup\n\\endgroup\n";
+    return "%PDF-1.4\n%%EOF\n";
+}
+
+// gnuplot and epstopdf that end with status 0 but leave a plot file missing, empty or cut in half: each such
+// file is named in a WARNING line, right after the run that should have made it (gnuplot's plots after
+// " Running gnuplot...", in the script's order, a pdf after its "Converting" line), and the run ends with
+// status 2. Every other output is the one of the run without faults; a pdf that is not whole keeps its source
+// picture. WIN output writes no file and looks for none.
+TEST(VelkorPlotFiles, PlotsLeftMissingEmptyOrCutAreNotMade) {
+    struct Case {
+        std::string format;
+        std::vector<PlotFault> faults;
+        std::vector<std::pair<std::string, std::string>> warnings;  // line of standard output → the line after it
+        std::vector<std::string> kept;  // source pictures that stay beside a pdf that is not whole
+    };
+    const std::string running = " Running gnuplot...";
+    auto converting = [](const std::string& what, const std::string& var) {
+        return " Converting " + what + " to pdf for variable " + var + "...";
+    };
+    const std::vector<Case> cases = {
+        {"PNG", {{"half", "gnu_wing_C_L.png"}},
+         {{running, " WARNING: plot gnu_wing_C_L.png not made: gnuplot left it cut short"}}, {}},
+        {"PNG", {{"missing", "gnu_wing_C_M.png"}, {"empty", "gnu_wing_C_D.png"}},
+         {{running, " WARNING: plot gnu_wing_C_D.png not made: gnuplot left it empty"},
+          {" WARNING: plot gnu_wing_C_D.png not made: gnuplot left it empty",
+           " WARNING: plot gnu_wing_C_M.png not made: gnuplot did not write it"}},
+         {}},
+        {"PS", {{"missing", "gnu_wing_C_M.ps"}},
+         {{running, " WARNING: plot gnu_wing_C_M.ps not made: gnuplot did not write it"}}, {}},
+        {"TEX", {{"empty", "gnu_wing_C_L.tex"}},
+         {{running, " WARNING: plot gnu_wing_C_L.tex not made: gnuplot left it empty"}}, {}},
+        {"TEX", {{"half", "gnu_wing_C_D.eps"}},
+         {{running, " WARNING: plot gnu_wing_C_D.eps not made: gnuplot left it cut short"}}, {}},
+        {"TEX", {{"empty", "gnu_wing_C_M.pdf"}},
+         {{converting("eps", "C_M"), " WARNING: plot gnu_wing_C_M.pdf not made: epstopdf left it empty"}},
+         {"gnu_wing_C_M.eps"}},
+        {"PDF", {{"half", "gnu_wing_C_L.pdf"}},
+         {{converting("ps", "C_L"), " WARNING: plot gnu_wing_C_L.pdf not made: epstopdf left it cut short"}},
+         {"gnu_wing_C_L.ps"}},
+        {"PDF", {{"missing", "gnu_wing_C_D.pdf"}, {"missing", "gnu_wing_C_M.pdf"}},
+         {{converting("ps", "C_D"), " WARNING: plot gnu_wing_C_D.pdf not made: epstopdf did not write it"},
+          {converting("ps", "C_M"), " WARNING: plot gnu_wing_C_M.pdf not made: epstopdf did not write it"}},
+         {"gnu_wing_C_D.ps", "gnu_wing_C_M.ps"}},
+        {"WIN", {{"missing", "gnu_wing_C_D"}, {"empty", "gnu_wing_C_L.png"}}, {}, {}},
+    };
+    const fs::path work = fs::temp_directory_path() / ("velkor_plot_files_" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + ", " + c.faults.front().how + " " + c.faults.front().file);
+        const StudyRun clean = run_steady_example(work, c.format, {});
+        ASSERT_EQ(clean.result.status, 0);
+        const StudyRun faulty = run_steady_example(work, c.format, c.faults);
+        EXPECT_EQ(faulty.result.status, c.warnings.empty() ? 0 : 2);
+        EXPECT_EQ(faulty.result.err, clean.result.err);
+
+        std::string out = "\n" + comparable_stdout(clean.result.out);
+        for (const auto& [before, warning] : c.warnings) {
+            const std::size_t at = out.find("\n" + before + "\n");
+            ASSERT_NE(at, std::string::npos) << before;
+            out.insert(at + before.size() + 2, warning + "\n");
+        }
+        EXPECT_EQ("\n" + comparable_stdout(faulty.result.out), out);
+
+        std::map<std::string, std::string> files = clean.outputs;
+        for (const PlotFault& f : c.faults) {
+            // An eps that its conversion replaced by a whole pdf is gone, as in the run without faults.
+            if (!clean.outputs.contains(f.file)) continue;
+            const std::string whole = stand_in_plot(f.file);
+            if (f.how == "missing") files.erase(f.file);
+            if (f.how == "empty") files[f.file] = "";
+            if (f.how == "half") files[f.file] = whole.substr(0, whole.size() / 2);
+        }
+        for (const std::string& source : c.kept) files[source] = stand_in_plot(source);
+        EXPECT_EQ(faulty.outputs, files);
+    }
+    fs::remove_all(work);
+}
+
+
+// Every plot file of the run, by name, with the state it was left in.
+std::map<std::string, PlotFileState> plot_states(const fs::path& dir) {
+    std::map<std::string, PlotFileState> states;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with("gnu_")) states[name] = plot_file_state(e.path().string());
+    }
+    return states;
+}
+
+// The real gnuplot and epstopdf in every format that makes plot files: every plot is whole, so no WARNING line
+// and status 0; the screen and the messages are those of the stand-ins' run. For TEX and PDF only the pdf
+// (beside the TeX text) stays, its source picture deleted.
+TEST(VelkorPlotFiles, RealProgramsMakeWholePlotsInEveryFormat) {
+#if !defined(VELKOR_GNUPLOT) || !defined(VELKOR_EPSTOPDF)
+    GTEST_SKIP() << "gnuplot or epstopdf is not installed";
+#else
+    struct Case {
+        std::string format;
+        std::vector<std::string> extensions;
+    };
+    const std::vector<Case> cases = {
+        {"PS", {".ps"}}, {"PNG", {".png"}}, {"TEX", {".pdf", ".tex"}}, {"PDF", {".pdf"}}};
+    const fs::path work = fs::temp_directory_path() / ("velkor_real_plots_" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const StudyRun stand_in = run_steady_example(work, c.format, {});
+        const StudyRun real = run_steady_example(work, c.format, {}, true);
+        EXPECT_EQ(real.result.status, 0);
+        EXPECT_EQ(comparable_stdout(real.result.out), comparable_stdout(stand_in.result.out));
+        EXPECT_EQ(real.result.err, stand_in.result.err);
+        std::map<std::string, PlotFileState> expected;
+        for (const std::string var : {"C_D", "C_L", "C_M"}) {
+            for (const std::string& extension : c.extensions) expected["gnu_wing_" + var + extension] = PlotFileState::whole;
+        }
+        EXPECT_EQ(plot_states(work / "run"), expected);
+    }
+    fs::remove_all(work);
+#endif
+}
+
+// The trial of a small disk with the real gnuplot: the steady example in PNG on a tmpfs of 64 KiB that a file
+// of 16 KiB fills in part, the screen report written elsewhere. The Tecplot files, the TeX table and the report
+// are whole; the disk fills while gnuplot writes its plots, and every plot it could not write whole is named
+// with what it was left as; the run ends with status 2. Mounting needs privileges a test machine may lack: the
+// test is skipped then.
+TEST(VelkorPlotFiles, SmallDiskWithTheRealGnuplot) {
+#ifndef VELKOR_GNUPLOT
+    GTEST_SKIP() << "gnuplot is not installed";
+#else
+    const fs::path work = fs::temp_directory_path() / ("velkor_small_disk_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    const fs::path small = work / "run";
+    fs::create_directories(small);
+    fs::create_directories(work / "bin");
+    if (::mount("velkor_test", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        fs::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{small};
+    fs::copy(fs::path(VELKOR_SOURCE_DIR) / "examples/steady", small, fs::copy_options::recursive);
+    write_text(small / "filler", std::string(16 * 1024, 'x'));
+    const RunResult r = run_velkor(small, {"wing.ini", "PNG"}, work / "bin", false, work / "screen.txt");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    const std::string screen = slurp(work / "screen.txt");
+    const fs::path golden = cases_dir / "example_steady" / "expected" / "files";
+    for (const std::string file : {"tec_wing_C_D.dat", "tec_wing_C_L.dat", "tec_wing_C_M.dat", "table_wing.tex",
+                                   "report_std.out"}) {
+        EXPECT_EQ(slurp(small / file), slurp(golden / file)) << file;
+    }
+    // The screen ends with the gnuplot run and a line for each plot that is not whole, in the script's order.
+    std::string end = "\n\n Running gnuplot...\n";
+    int not_made = 0;
+    for (const std::string var : {"C_D", "C_L", "C_M"}) {
+        const std::string plot = "gnu_wing_" + var + ".png";
+        const PlotFileState state = plot_file_state((small / plot).string());
+        if (state == PlotFileState::whole) continue;
+        ++not_made;
+        end += " WARNING: plot " + plot + " not made: gnuplot " + std::string(plot_file_fault(state)) + "\n";
+    }
+    EXPECT_GE(not_made, 1);
+    EXPECT_TRUE(screen.ends_with(end)) << screen;
+#endif
+}
+}  // namespace
+}  // namespace velkor
