@@ -1,5 +1,7 @@
 // What all five procedures of the steady interface share before any fit: arguments they cannot use,
-// n > nmax, counts too small to fit, constant data and (iterative procedures) n <= 0, with the report on.
+// n > nmax, counts too small to fit and constant data, with the report on. The iterative procedures refuse
+// fewer than two solutions (n <= 0 among them) like any other argument they cannot use; that refusal is tested
+// with their selection rules (iter_selection_test, IterEntry).
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -82,7 +84,8 @@ TEST(SteadyEntry, ArgumentsThatDoNotAllowTheProcedureToRun) {
 }
 
 // The fitting procedures refuse a count that leaves nothing to fit (fewer than two solutions, for 2023
-// fewer than three) before anything else: no constant-data result with its uncertainty of 3e-20.
+// fewer than three) before anything else: no constant-data result with its uncertainty of 3e-20. (The
+// iterative procedures' refusal: IterEntry in iter_selection_test.)
 TEST(SteadyEntry, CountsTooSmallToFitAreRefused) {
     struct Count {
         const char* what;
@@ -147,20 +150,14 @@ TEST(SteadyEntry, ConstantDataEndsAfterTheReportHead) {
         int n;
         double phi0;
     };
-    // Spread below the threshold (1e-20 steady, 1e-16 iterative), and for the iterative procedures n <= 0,
-    // which counts as constant there (the fitting procedures refuse it).
+    // Spread below the threshold (1e-20 steady, 1e-16 iterative).
     for (const Version& v : versions) {
         const double tiny = v.iterative ? 0.9e-16 : 0.9e-20;
-        std::vector<Constant> cases = {
+        const std::vector<Constant> cases = {
             {"equal solutions", {2.5, 2.5, 2.5, 9.0}, 3, 2.5},
             {"spread just below the threshold", {1.0, 1.0 + tiny, 1.0, 9.0}, 3, (1.0 + (1.0 + tiny)) * 0.5},
         };
-        if (v.iterative) {
-            cases.push_back({"n = 0", {1, 2, 3, 4}, 0, 0.0});
-            cases.push_back({"n = -3", {1, 2, 3, 4}, -3, 0.0});
-        }
         for (const Constant& c : cases) {
-            if (v.iterative && c.n < 2) continue;  // refused by the iterative procedures (iter_selection_test)
             SCOPED_TRACE(std::string(v.name) + ": " + c.what);
             ScratchDir dir;
             FakeScript script;
@@ -178,12 +175,8 @@ TEST(SteadyEntry, ConstantDataEndsAfterTheReportHead) {
             // The report holds the head only: version line, two titles, n data lines, largest, smallest.
             const std::string text = slurp(v.file);
             const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-            const int data_lines = c.n > 0 ? c.n : 0;
-            EXPECT_EQ(lines, (v.version_line[0] ? 1 : 0) + 2 + data_lines + 2) << text;
+            EXPECT_EQ(lines, (v.version_line[0] ? 1 : 0) + 2 + c.n + 2) << text;
             EXPECT_NE(text.find(" Smallest value :"), std::string::npos);
-            if (c.n <= 0) {
-                EXPECT_NE(text.find(v.iterative ? "-1.79769313+308" : "-1.7977+308"), std::string::npos) << text;
-            }
         }
     }
 }
