@@ -30,8 +30,9 @@ void value_line(ReportSink& sink, const FortranLayout& layout, double v) {
 void calc_ordp(const KernelLimits& limits, std::span<const double> h, std::span<const double> phi, double& p,
                double& alfa, double& phi0, int nmax, int n, int& ier, bool report) {
     // A series it cannot use: more points than nmax allows, fewer than the two that its fixed-order fits
-    // need, a scaled step size that is not above 0 or not finite (a step of 0, or one that is not a
-    // number), a solution that is not finite. Nothing is written and no report is made.
+    // need, a scaled step size that is not above 0 or not finite (a step of 0 or not a number, steps of both
+    // signs, a first step whose inverse overflows; steps all below 0 scale to the positive series), a
+    // solution that is not finite. Nothing is written and no report is made.
     const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
     if (n > nmax || n < fixed_order_unknowns || h.size() < un || phi.size() < un) {
         ier = -1;

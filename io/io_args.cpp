@@ -32,9 +32,16 @@ ArgsScan scan_args(std::span<const std::string> args, std::string& inputfile, st
     std::size_t i = 1;
     std::size_t n = 0;       // position of the argument that gave the input file
     std::size_t format = 0;  // position of the argument that gave the output format
-    // The value at position `from` (0: the start value) is replaced by a later argument.
-    auto replaced = [&](std::size_t from) {
-        if (from >= 1 && from <= args.size()) scan.unused.push_back({from - 1, UnusedArgument::replaced});
+    // The value given at position `from` (0: the start value, which is no argument) gets a new one: from the
+    // option at position `option` (0: from a positional argument). An option without a value (the end of the
+    // arguments, or a blank argument) gives a blank one: it drops the earlier value rather than replace it.
+    auto replaced = [&](std::size_t from, std::size_t option) {
+        if (from < 1 || from > args.size()) return;
+        if (option > 0 && blank(argument(args, option + 1))) {
+            scan.unused.push_back({from - 1, UnusedArgument::dropped, option - 1});
+        } else {
+            scan.unused.push_back({from - 1, UnusedArgument::replaced});
+        }
     };
     // The scan ends at the blank argument at position `blank_at`: every later argument is not used.
     auto end_at = [&](std::size_t blank_at) {
@@ -53,15 +60,15 @@ ArgsScan scan_args(std::span<const std::string> args, std::string& inputfile, st
         std::string last = arg;
         if (option == "--HELP" || option == "-H" || option == "-?") return {.help = true, .unused = {}};
         if (option == "-I" || option == "--INPUT") {
+            replaced(n, i);
             ++i;
             last = argument(args, i);
-            replaced(n);
             inputfile = last;
             n = i;
         } else if (option == "-O" || option == "--OUTPUT") {
+            replaced(format, i);
             ++i;
             last = argument(args, i);
-            replaced(format);
             outputformat = last;
             format = i;
         } else {
@@ -72,7 +79,7 @@ ArgsScan scan_args(std::span<const std::string> args, std::string& inputfile, st
                 used = true;
             }
             if (i == n + 1) {
-                replaced(format);
+                replaced(format, 0);
                 outputformat = arg;
                 format = i;
                 used = true;
@@ -100,6 +107,10 @@ void io_get_args(std::span<const std::string> args, std::string& inputfile, std:
                 break;
             case UnusedArgument::replaced:
                 out_free("WARNING: argument " + quoted + " is not used (a later argument replaces it)");
+                break;
+            case UnusedArgument::dropped:
+                out_free("WARNING: argument " + quoted + " is not used (the " + args[a.option] +
+                         " after it has no value and drops it)");
                 break;
             case UnusedArgument::after_blank:
                 out_free("WARNING: argument " + quoted + " is not used (a blank argument before it ends the "

@@ -57,9 +57,10 @@ extern "C" {
 #define VELKOR_DECLARE_KERNEL_SET(set)                                                                          \
     /* Steady order, error constant and exact-solution estimate with fixed-order fall-backs; ier 0 p found,  \
        1 or 2 order imposed (also for two points, too few for a found order), -1 for a series it cannot      \
-       use: n > nmax, n < 2, a step size h_i/h_1 that is not above 0 or not finite (a step of 0, one that    \
-       is not a number), a solution that is not finite (then nothing written, no report). report: optional   \
-       logical (null = true), "report_std.out". */                                                           \
+       use: n > nmax, n < 2, a scaled step h_i*(1/h_1) that is not above 0 or not finite (a step of 0 or     \
+       not a number, steps of both signs, a first step whose inverse overflows; steps all below 0 scale to   \
+       the positive series), a solution that is not finite (then nothing written, no report). report:        \
+       optional logical (null = true), "report_std.out". */                                                  \
     void set##_mp_calc_ordp_(const double* h, const double* phi, double* p, double* alfa, double* phi0,         \
                              const int* nmax, const int* n, int* ier, const int* report);                      \
     /* Gaussian elimination of the neq x neq system a (column-major, leading dimension lda) with right-hand  \

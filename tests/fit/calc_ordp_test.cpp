@@ -81,9 +81,10 @@ TEST(CalcOrdp, ConstantDataReportsOnlyTheHead) {
 }
 
 TEST(CalcOrdp, SeriesItCannotUseAreRefused) {
-    // Fewer than the two points of a fixed-order fit, a step size that is 0 or not a number (also every
-    // step 0, which scales to NaN), one that is below 0 or infinite, a solution that is not finite:
-    // ier -1, outputs untouched, no report.
+    // Fewer than the two points of a fixed-order fit; a step that the scaling by the first one (each step
+    // times the inverse of the first) leaves 0, below 0, infinite or not a number: a step of 0 or not a
+    // number (also every step 0, which scales to NaN), steps of both signs, an infinite step, a first step
+    // whose inverse overflows; a solution that is not finite: ier -1, outputs untouched, no report.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
@@ -99,6 +100,8 @@ TEST(CalcOrdp, SeriesItCannotUseAreRefused) {
         {"a later step 0", {1, 0, 3}, {1, 2, 4}, 3},
         {"a step that is not a number", {1, 2, nan, 4}, {1, 2, 4, 8}, 4},
         {"a step below 0", {1, -2, 3}, {1, 2, 4}, 3},
+        {"a first step below 0", {-1, 2, 3}, {1, 2, 4}, 3},
+        {"a first step whose inverse overflows", {1e-310, 2e-310, 4e-310}, {1, 2, 4}, 3},
         {"an infinite step", {1, 2, HUGE_VAL}, {1, 2, 4}, 3},
         {"a solution that is not a number", {1, 2, 4}, {1, nan, 4}, 3},
         {"an infinite solution", {1, 2, 4}, {1, 2, -HUGE_VAL}, 3},
@@ -114,6 +117,23 @@ TEST(CalcOrdp, SeriesItCannotUseAreRefused) {
         EXPECT_EQ(r.phi0, -7.0);
         EXPECT_FALSE(fs::exists("report_std.out"));
     }
+}
+
+TEST(CalcOrdp, StepsAllBelowZeroAreFittedAsThePositiveSeries) {
+    // Scaled by the first step, steps that are all below 0 give the positive ratios of the positive series,
+    // bit for bit: the same fit and outputs (the report shows the steps as given).
+    InTempDir t;
+    const Vec h{1, 1.25, 1.5625, 1.953125, 2.44140625};
+    const Vec phi{0.0254351, 0.0255802, 0.0258163, 0.0261528, 0.0266683};
+    Vec negative;
+    for (const double x : h) negative.push_back(-x);
+    const Result positive_run = run(h, phi, 10, false);
+    const Result negative_run = run(negative, phi, 10, false);
+    EXPECT_EQ(positive_run.ier, 0);
+    EXPECT_EQ(negative_run.ier, positive_run.ier);
+    EXPECT_EQ(negative_run.p, positive_run.p);
+    EXPECT_EQ(negative_run.alfa, positive_run.alfa);
+    EXPECT_EQ(negative_run.phi0, positive_run.phi0);
 }
 
 TEST(CalcOrdp, TwoPointsTakeAFixedOrder) {

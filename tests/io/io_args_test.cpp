@@ -15,8 +15,8 @@ struct ArgsCase {
     std::string input;
     std::string output;
     bool help;
-    std::string unused = "";  // per argument not used, in order: its index and m (misplaced), r (replaced)
-                              // or b (after a blank argument)
+    std::string unused = "";  // per argument not used, in order: its index and m (misplaced), r (replaced),
+                              // d<k> (dropped by the option at index k) or b (after a blank argument)
 };
 
 std::string unused_text(const std::vector<ArgumentNotUsed>& unused) {
@@ -27,6 +27,7 @@ std::string unused_text(const std::vector<ArgumentNotUsed>& unused) {
         switch (a.why) {
             case UnusedArgument::misplaced: text += 'm'; break;
             case UnusedArgument::replaced: text += 'r'; break;
+            case UnusedArgument::dropped: text += 'd' + std::to_string(a.option); break;
             case UnusedArgument::after_blank: text += 'b'; break;
         }
     }
@@ -69,7 +70,13 @@ TEST(ScanArgs, PositionalOptionsHelpAndArgumentsNotUsed) {
         {{"a.ini", "PNG", "-i", "b.ini"}, "b.ini", "PNG", false, "0r"},
         {{"a.ini", "-i", "b.ini", "PNG"}, "b.ini", "PNG", false, "0r"},  // the format follows the value of -i
         {{"-o", "PNG", "-i", "a.ini", "PS"}, "a.ini", "PS", false, "1r"},
-        {{"a.ini", "PNG", "-o", ""}, "a.ini", "", false, "1r"},  // a blank value replaces one too
+        // An option without a value (the last argument, or a blank one after it) drops the earlier value.
+        {{"a.ini", "PNG", "-o", ""}, "a.ini", "", false, "1d2"},
+        {{"a.ini", "PNG", "-o"}, "a.ini", "", false, "1d2"},
+        {{"a.ini", "-i"}, "", "", false, "0d1"},
+        {{"-i", "a.ini", "PNG", "--INPUT"}, "", "PNG", false, "1d3"},
+        {{"-o", "PNG", "-O", " ", "x"}, "input_kvr.ini", " ", false, "1d2 4b"},
+        {{"a.ini", "-o", "PNG", "-o", "PS", "-o"}, "a.ini", "", false, "2r 4d5"},
         {{"-o", "PNG", "extra", "-o", "PS", "", "more"}, "input_kvr.ini", "PS", false, "1r 2m 6b"},
         {{std::string(300, 'x') + ".ini"}, std::string(300, 'x') + ".ini", "", false},  // never cut
     };
@@ -103,6 +110,10 @@ TEST(IoGetArgs, NamesEveryArgumentThatIsNotUsed) {
          " WARNING: argument \"wing.ini\" is not used (the input file comes first or after -i, the format right "
          "after it or after -o)\n"},
         {{"wing.ini", "PNG", "-o", "PS"}, " WARNING: argument \"PNG\" is not used (a later argument replaces it)\n"},
+        {{"wing.ini", "PNG", "-o"}, " WARNING: argument \"PNG\" is not used (the -o after it has no value and drops it)\n"},
+        {{"wing.ini", "-i"}, " WARNING: argument \"wing.ini\" is not used (the -i after it has no value and drops it)\n"},
+        {{"wing.ini", "PNG", "--Output", ""},
+         " WARNING: argument \"PNG\" is not used (the --Output after it has no value and drops it)\n"},
         {{"a.ini", "", " x "},
          " WARNING: argument \" x \" is not used (a blank argument before it ends the command line)\n"},
         {{"a.ini", "-i", "b.ini", "PNG", "extra", "", "more"},
