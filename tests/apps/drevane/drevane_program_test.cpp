@@ -166,8 +166,40 @@ protected:
         return run(args, input, bin().string());
     }
 
+    // The run on the bundled wing_forces.dat ("500 auto") on an ample disk, and the files it writes, by name.
+    struct AmpleRun {
+        ProgramRun run;
+        std::map<std::string, std::string> files;
+    };
+    AmpleRun ample_wing_forces_run(const std::string& path) const {
+        fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", work() / "wing_forces.dat");
+        AmpleRun ample{run({"wing_forces.dat", "500", "auto"}, "", path), {}};
+        for (const std::string& name : files()) ample.files[name] = written(name);
+        return ample;
+    }
+
+    // Puts the working folder on a tmpfs of `size` (such as "48k") that holds only wing_forces.dat; it is
+    // unmounted when the test ends. Returns why a tmpfs cannot be mounted here, or an empty text.
+    std::string work_on_small_disk(const std::string& size) {
+        const fs::path small = base_path() / "small";
+        fs::create_directory(small);
+        if (::mount("velkor_test", small.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+            return std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
+        }
+        mounted_ = small;
+        fs::remove_all(work());
+        fs::create_directory_symlink(small, work());
+        fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", small / "wing_forces.dat");
+        return {};
+    }
+
+    void TearDown() override {
+        if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+    }
+
 private:
     ScratchDir base_{"drevane"};
+    fs::path mounted_;
 };
 
 TEST_F(DrevaneProgram, HelpText) {
@@ -559,25 +591,13 @@ TEST_F(DrevaneProgram, TecplotFileCutShortLeavesTheVariableOut) {
 // commands); at least one is left out after the first bytes of its file reached the disk, and the run ends
 // with status 2. Mounting needs privileges a test machine may lack: the test is skipped then.
 TEST_F(DrevaneProgram, SmallDiskLeavesOutTheVariablesItCuts) {
-    fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", work() / "wing_forces.dat");
-    const ProgramRun ample = run({"wing_forces.dat", "500", "auto"});
+    const AmpleRun ample_run = ample_wing_forces_run(bin().string());
+    const ProgramRun& ample = ample_run.run;
     ASSERT_EQ(ample.status, 0);
-    std::map<std::string, std::string> ample_files;
-    for (const std::string& name : files()) ample_files[name] = written(name);
-
-    const fs::path small = base_path() / "small";
-    fs::create_directory(small);
-    if (::mount("velkor_test", small.c_str(), "tmpfs", 0, "size=48k") != 0) {
-        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
-    }
-    struct Unmount {
-        fs::path dir;
-        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
-    } unmount{small};
-    for (const std::string& name : files()) fs::remove_all(work() / name);
-    fs::remove(work());
-    fs::create_directory_symlink(small, work());
-    fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", small / "wing_forces.dat");
+    std::map<std::string, std::string> ample_files = ample_run.files;
+    const std::string refused = work_on_small_disk("48k");
+    if (!refused.empty()) GTEST_SKIP() << refused;
+    const fs::path small = work();
     const ProgramRun r = run({"wing_forces.dat", "500", "auto"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
@@ -668,25 +688,13 @@ TEST_F(DrevaneProgram, SmallDiskWithTheRealGnuplot) {
     GTEST_SKIP() << "gnuplot is not installed";
 #else
     const std::string path = fs::path(VELKOR_GNUPLOT).parent_path().string() + ":/usr/bin:/bin";
-    fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", work() / "wing_forces.dat");
-    const ProgramRun ample = run({"wing_forces.dat", "500", "auto"}, "", path);
+    const AmpleRun ample_run = ample_wing_forces_run(path);
+    const ProgramRun& ample = ample_run.run;
     ASSERT_EQ(ample.status, 0);
-    std::map<std::string, std::string> ample_files;
-    for (const std::string& name : files()) ample_files[name] = written(name);
-
-    const fs::path small = base_path() / "small";
-    fs::create_directory(small);
-    if (::mount("velkor_test", small.c_str(), "tmpfs", 0, "size=100k") != 0) {
-        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
-    }
-    struct Unmount {
-        fs::path dir;
-        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
-    } unmount{small};
-    for (const std::string& name : files()) fs::remove_all(work() / name);
-    fs::remove(work());
-    fs::create_directory_symlink(small, work());
-    fs::copy_file(fs::path(DREVANE_EXAMPLES_DIR) / "wing_forces.dat", small / "wing_forces.dat");
+    std::map<std::string, std::string> ample_files = ample_run.files;
+    const std::string refused = work_on_small_disk("100k");
+    if (!refused.empty()) GTEST_SKIP() << refused;
+    const fs::path small = work();
     const fs::path screen = base_path() / "screen.txt";
     const ProgramRun r = run({"wing_forces.dat", "500", "auto"}, "", path, screen);
     EXPECT_EQ(r.status, 2);
