@@ -278,6 +278,47 @@ TEST_F(GnuplotRun, ErrorStatusesAndPlotsLeftOut) {
     }
 }
 
+// After a gnuplot run with status 0, each plot file of the script is looked at once (two blocks with one
+// file name ask for it twice), for TEX with the eps beside it; one that is not whole gets its WARNING line
+// and the run is told that an output is missing. The pdf of a conversion that ended with status 0 is looked
+// at too. Plots without a block in the script (a variable left out) are not looked for.
+TEST_F(GnuplotRun, PlotFilesOfTheScriptAreLookedAt) {
+    // A gnuplot that makes whole PNG files, except an empty gnu_case_CD.png; TEX pictures cut short.
+    stub("gnuplot",
+         "printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\0IEND\\256B`\\202' > gnu_case_CL.png\n"
+         ": > gnu_case_CD.png\n"
+         "printf '\\\\begingroup\\n\\\\endgroup\\n' > gnu_case_CD.tex\n"
+         "printf '%%!PS-Adobe-2.0 EPSF-2.0\\nshowpage\\n' > gnu_case_CD.eps\n");
+    converting_epstopdf();
+    struct Case {
+        std::string what;
+        int outformat;
+        std::vector<std::string> plot_files;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"PNG, one file named twice", io_output_png, {"gnu_case_CD.png", "gnu_case_CL.png", "gnu_case_CD.png"},
+         " Running gnuplot...\n WARNING: plot gnu_case_CD.png not made: gnuplot left it empty\n"},
+        {"PNG, the empty plot left out", io_output_png, {"gnu_case_CL.png"}, " Running gnuplot...\n"},
+        {"TEX", io_output_tex, {"gnu_case_CD.tex"},
+         " Running gnuplot...\n WARNING: plot gnu_case_CD.eps not made: gnuplot left it cut short\n"
+         " Converting eps to pdf for variable CD...\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GnuplotScript script;
+        script.plot_files = c.plot_files;
+        const bool missing = c.out.find("WARNING") != std::string::npos;
+        EXPECT_EQ(run([&] {
+                      if (io_do_gnuplot(steady_study(c.outformat, {{"CD"}}), script)) return;
+                      console_flush();
+                      ::_exit(7);
+                  }),
+                  missing ? 7 : 0);
+        EXPECT_EQ(out(), c.out);
+    }
+}
+
 // TEC, FILES and FIELD input run nothing and print nothing.
 TEST_F(GnuplotRun, NothingForFormatsWithoutPlots) {
     stub("gnuplot");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,49 @@ TEST(GnuplotIterr, PngScript) {
     io_w_gnuplot_iterr(io_output_png, "\\DeltaL_\\infty(u)", "hist_L_\\infty(u)", "     -", script);
     io_w_gnuplot_iterr(io_output_png, "\\Deltap'", "hist_p'", "", script);
     EXPECT_EQ(slurp(gnuplot_script_name), golden("gnuplot_iterr_png.gplot"));
+}
+
+// The script keeps the plot files that its written blocks ask for, by their names on disk (not as escaped in
+// the script's strings), in script order: none for WIN, none after a failed write.
+TEST(GnuplotScript, PlotFilesOfTheBlocksWritten) {
+    const ScratchDir dir("gnuplot");
+    const ScopedWorkdir work(dir.path());
+    struct Case {
+        std::string what;
+        std::function<void(GnuplotScript&)> write;
+        std::vector<std::string> plot_files;
+    };
+    const std::vector<Case> cases = {
+        {"velkor PNG",
+         [](GnuplotScript& script) {
+             const ua_type ua = steady_study(io_output_png, {{.name = "CD"}, {.name = "C\"L`x`"}, {.name = "p'"}});
+             for (int i = 0; i < ua.nvar; ++i) io_w_gnuplot(ua, script, i);
+         },
+         {"gnu_case_CD.png", "gnu_case_C\"L`x`.png", "gnu_case_pprime.png"}},
+        {"velkor TEX",
+         [](GnuplotScript& script) { io_w_gnuplot(steady_study(io_output_tex, {{.name = "C_D"}}), script, 0); },
+         {"gnu_case_C_D.tex"}},
+        {"velkor WIN",
+         [](GnuplotScript& script) { io_w_gnuplot(steady_study(io_output_win, {{.name = "CD"}}), script, 0); }, {}},
+        {"drevane PNG",
+         [](GnuplotScript& script) {
+             io_w_gnuplot_iterr(io_output_png, "\\Delta\\phi_{CD}", "hist_CD", "", script);
+             io_w_gnuplot_iterr(io_output_png, "\\DeltaL_\\infty(u)", "hist_L_\\infty(u)", "", script);
+         },
+         {"gnu_hist_CD.png", "gnu_hist_L_\\infty(u).png"}},
+        {"a write that failed before",
+         [](GnuplotScript& script) {
+             script.error = 28;
+             io_w_gnuplot(steady_study(io_output_png, {{.name = "CD"}}), script, 0);
+             io_w_gnuplot_iterr(io_output_png, "\\Delta\\phi_{CD}", "hist_CD", "", script);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        GnuplotScript script;
+        c.write(script);
+        EXPECT_EQ(script.plot_files, c.plot_files) << c.what;
+    }
 }
 
 // TEX: the label unchanged in math mode, its own y-label offset, the small title with "\%".
