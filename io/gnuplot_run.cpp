@@ -55,8 +55,13 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return p;
 }
 
-// An existence test on the name as it stands (no wildcard matching: a name holding "*" or "?" must not match
-// another folder).
+// Existence tests on the name as it stands (no wildcard matching: a name holding "*" or "?" must not match
+// another file).
+bool regular_file_exists(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool directory_exists(const std::string& name) {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -81,19 +86,46 @@ bool plot_made(const std::string& file, std::string_view program) {
 }
 
 // After a gnuplot run with status 0: every plot file of the script, each once (two variables with one file
-// name ask for it twice), and for TEX the picture beside the text of each. True when all are whole.
-bool gnuplot_plots_made(const GnuplotScript& script, int outformat) {
-    bool made = true;
+// name ask for it twice), and for TEX the picture beside the text of each. Returns those that are not whole.
+std::vector<std::string> gnuplot_plots_not_made(const GnuplotScript& script, int outformat) {
     std::vector<std::string> seen;
+    std::vector<std::string> not_made;
+    auto look_at = [&](const std::string& file) {
+        if (!plot_made(file, "gnuplot")) not_made.push_back(file);
+    };
     for (const std::string& file : script.plot_files) {
         if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
         seen.push_back(file);
-        if (!plot_made(file, "gnuplot")) made = false;
-        if (outformat == io_output_tex && file.ends_with(".tex")) {
-            if (!plot_made(file.substr(0, file.size() - 4) + ".eps", "gnuplot")) made = false;
-        }
+        look_at(file);
+        if (outformat == io_output_tex && file.ends_with(".tex")) look_at(file.substr(0, file.size() - 4) + ".eps");
     }
-    return made;
+    return not_made;
+}
+
+// gnuplot on the script; true when it ended with status 0 and left every plot file of the script whole. The
+// files it did not make whole are added to `not_made`.
+bool gnuplot_run(const ExternalCommand& command, const GnuplotScript& script, int outformat,
+                 std::vector<std::string>& not_made) {
+    out_free("Running gnuplot...");
+    if (run_command(command) != 0) return false;
+    // gnuplot may end with status 0 although it could not write a plot file (a full disk): its files are
+    // looked at.
+    not_made = gnuplot_plots_not_made(script, outformat);
+    return not_made.empty();
+}
+
+// One pdf conversion: epstopdf on the source picture, the pdf looked at when epstopdf ended with status 0.
+// Only a conversion that ended with status 0 and made its whole pdf costs the source picture (when
+// `delete_source`). True when both held.
+bool convert_to_pdf(int outformat, const std::string& source, const std::string& pdf, bool delete_source) {
+    if (run_command(epstopdf_command(outformat, source)) != 0) return false;
+    if (!plot_made(pdf, "epstopdf")) return false;
+    if (delete_source) filedelete(source);
+    return true;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace
@@ -159,10 +191,8 @@ bool io_do_gnuplot(const ua_type& ua, const GnuplotScript& script, std::span<con
         plots_not_made_line();
         return false;
     }
-    out_free("Running gnuplot...");
-    // gnuplot ends with status 0 also when it could not write a plot file (a full disk): its files are
-    // looked at.
-    bool clean = run_command(gnuplot_command(outformat)) == 0 && gnuplot_plots_made(script, outformat);
+    std::vector<std::string> not_made;
+    bool clean = gnuplot_run(gnuplot_command(outformat), script, outformat, not_made);
 
     if (outformat != io_output_tex && outformat != io_output_pdf) return clean;
     const bool tex = outformat == io_output_tex;
@@ -170,17 +200,18 @@ bool io_do_gnuplot(const ua_type& ua, const GnuplotScript& script, std::span<con
     const std::string_view message = tex ? "Converting eps to pdf for variable " : "Converting ps to pdf for variable ";
     for (int ivar = 0; ivar < ua.nvar; ++ivar) {
         if (std::find(left_out.begin(), left_out.end(), ivar) != left_out.end()) continue;
-        out_free(std::string(message) + std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)])) + "...");
-        const std::string pdf = "gnu_" + outfilename(ua, ivar, ".pdf");
         const std::string source = "gnu_" + outfilename(ua, ivar, source_extension);
-        filedelete(pdf);
-        if (run_command(epstopdf_command(outformat, source)) != 0) {
-            clean = false;
-        } else if (!plot_made(pdf, "epstopdf")) {
-            clean = false;
+        const std::string pdf = "gnu_" + outfilename(ua, ivar, ".pdf");
+        // A picture that gnuplot did not make whole is not converted: epstopdf would make a blank or broken
+        // pdf of it at the cost of the picture. Its WARNING line stands for the plot; the pdf of an earlier
+        // run is deleted all the same, as before every conversion, so that it does not pass for this run's.
+        if (contains(not_made, source)) {
+            if (regular_file_exists(pdf)) filedelete(pdf);
+            continue;
         }
-        // Only a conversion that produced its whole pdf may cost the source picture.
-        if (plot_file_state(pdf) == PlotFileState::whole) filedelete(source);
+        out_free(std::string(message) + std::string(trim_right(ua.VARNAME[static_cast<std::size_t>(ivar)])) + "...");
+        filedelete(pdf);
+        if (!convert_to_pdf(outformat, source, pdf, true)) clean = false;
     }
     return clean;
 }
@@ -191,17 +222,15 @@ bool io_do_gnuplot_iterr(int outformat, const GnuplotScript& script, std::span<c
         plots_not_made_line();
         return false;
     }
-    out_free("Running gnuplot...");
-    bool clean = run_command(gnuplot_command(outformat, gnuplot_fontpath(gnuplot_font_dirs))) == 0 &&
-                 gnuplot_plots_made(script, outformat);
+    std::vector<std::string> not_made;
+    bool clean =
+        gnuplot_run(gnuplot_command(outformat, gnuplot_fontpath(gnuplot_font_dirs)), script, outformat, not_made);
     if (outformat != io_output_tex) return clean;
     for (const IterrPlot& plot : plots) {
+        const std::string source = "gnu_" + plot.file_root + ".eps";
+        if (contains(not_made, source)) continue;
         out_free("Converting eps to pdf for variable " + std::string(trim_right(plot.name)) + "...");
-        if (run_command(epstopdf_command(outformat, "gnu_" + plot.file_root + ".eps")) != 0) {
-            clean = false;
-        } else if (!plot_made("gnu_" + plot.file_root + ".pdf", "epstopdf")) {
-            clean = false;
-        }
+        if (!convert_to_pdf(outformat, source, "gnu_" + plot.file_root + ".pdf", false)) clean = false;
     }
     return clean;
 }

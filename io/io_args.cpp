@@ -3,6 +3,7 @@
 #include "util/console.h"
 #include "util/quiet_stop.h"
 #include "util/stringfunctions.h"
+#include "util/text_trim.h"
 
 #include <algorithm>
 #include <string_view>
@@ -109,8 +110,9 @@ void io_get_args(std::span<const std::string> args, std::string& inputfile, std:
                 out_free("WARNING: argument " + quoted + " is not used (a later argument replaces it)");
                 break;
             case UnusedArgument::dropped:
-                out_free("WARNING: argument " + quoted + " is not used (the " + args[a.option] +
-                         " after it has no value and drops it)");
+                // The option as it was matched: without trailing blanks.
+                out_free("WARNING: argument " + quoted + " is not used (the " +
+                         std::string(trim_right(args[a.option])) + " after it has no value and drops it)");
                 break;
             case UnusedArgument::after_blank:
                 out_free("WARNING: argument " + quoted + " is not used (a blank argument before it ends the "

@@ -36,9 +36,10 @@ struct ArgsScan {
 // the input file is the output format; other positional arguments are not used. Later options replace
 // earlier values; an option without a value (at the end, or before a blank argument) sets its value blank,
 // so that an earlier input file or output format is dropped. A blank argument ends the scan; the arguments
-// after it are not used. Values are stored as given (the output format is matched later). A help option ("-h", "--help", "-?", any case) stops the
-// scan. Returns whether a help option was met and which arguments the rule did not use, and why. The option
-// names themselves and a blank argument are never counted as not used.
+// after it are not used. Values are stored as given (the output format is matched later). A help option
+// ("-h", "--help", "-?", any case) stops the scan. Returns whether a help option was met and which arguments
+// the rule did not use, and why. The option names themselves and a blank argument are never counted as not
+// used.
 ArgsScan scan_args(std::span<const std::string> args, std::string& inputfile, std::string& outputformat);
 
 // scan_args on the process's arguments; on a help option the usage text goes to standard output and the

@@ -50,11 +50,9 @@ bool png_ends_whole(std::string_view tail) {
     return tail.ends_with(iend);
 }
 
-bool postscript_ends_whole(std::string_view tail) {
-    std::string_view text = without_final_line_ends(tail);
-    const std::string_view last = pop_last_line(text);
-    // "%%Pages: (atend)" in the header is no end: only the trailer gives the count.
-    if (!last.starts_with("%%Pages: ") || !digits_only(last.substr(9))) return false;
+// Walks back from the end of `text` over "%%" comment lines to the line "%%Trailer"; true when it is found,
+// `text` then holding what stands before it.
+bool trailer_found(std::string_view& text) {
     while (!text.empty()) {
         const std::string_view line = pop_last_line(text);
         if (line == "%%Trailer") return true;
@@ -63,10 +61,17 @@ bool postscript_ends_whole(std::string_view tail) {
     return false;
 }
 
+bool postscript_ends_whole(std::string_view tail) {
+    std::string_view text = without_final_line_ends(tail);
+    const std::string_view last = pop_last_line(text);
+    // "%%Pages: (atend)" in the header is no end: only the trailer gives the count.
+    if (!last.starts_with("%%Pages: ") || !digits_only(last.substr(9))) return false;
+    return trailer_found(text);
+}
+
 bool eps_ends_whole(std::string_view tail) {
     std::string_view text = without_final_line_ends(tail);
-    if (pop_last_line(text) != "%%Trailer") return false;
-    return pop_last_line(text) == "showpage";
+    return trailer_found(text) && pop_last_line(text) == "showpage";
 }
 
 bool last_line_is(std::string_view tail, std::string_view line) {
@@ -91,13 +96,17 @@ PlotFileState plot_file_state(const std::string& name) {
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return PlotFileState::missing;
     if (st.st_size == 0) return PlotFileState::empty;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, Closer> file(std::fopen(name.c_str(), "rb"));
     if (!file) return PlotFileState::missing;
     // The file's size now, not at the stat: what is read is what the file holds.
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return PlotFileState::cut_short;
     const long size = std::ftell(file.get());
     if (size <= 0) return size == 0 ? PlotFileState::empty : PlotFileState::cut_short;
-    const long start = size > static_cast<long>(plot_file_tail_size) ? size - static_cast<long>(plot_file_tail_size) : 0;
+    const long most = static_cast<long>(plot_file_tail_size);
+    const long start = size > most ? size - most : 0;
     if (std::fseek(file.get(), start, SEEK_SET) != 0) return PlotFileState::cut_short;
     std::string tail(static_cast<std::size_t>(size - start), '\0');
     const std::size_t read = std::fread(tail.data(), 1, tail.size(), file.get());

@@ -1,17 +1,19 @@
 // Whether a plot file that gnuplot or epstopdf was asked to make is whole.
 //
-// Both programs exit with status 0 when they could not write their plot file (a full disk shows only as
-// write errors that they do not report), so the exit status alone does not tell that a plot was made. A plot
+// Both programs may exit with status 0 although they could not write their plot file (a full disk shows only
+// as write errors that they do not always report), so the exit status alone does not tell that a plot was
+// made. A plot
 // file is whole when it exists, is not empty, and ends as a whole file of its kind ends, as gnuplot's
 // terminals and ghostscript (behind epstopdf) write them:
 //   .png  the IEND chunk (length 0, "IEND", its CRC) as its last 12 bytes;
 //   .ps   gnuplot's PostScript trailer: a line "%%Trailer", then only "%%" lines, the last "%%Pages: <n>";
-//   .eps  the picture of the epslatex terminal: the lines "showpage" and "%%Trailer" last;
+//   .eps  the picture of the epslatex terminal: a line "showpage", then "%%Trailer", then only "%%" lines;
 //   .tex  the text of the epslatex terminal: the line "\endgroup" last;
 //   .pdf  the line "%%EOF" last.
 // Line ends after the last line are not needed: a file cut right before its final line feed has lost
-// nothing. A cut file is a first part of the whole one, and none of these endings stands anywhere before the
-// end of a whole file, so every file cut short is found.
+// nothing. A file cut short at its end is a first part of the whole one, and none of these endings stands
+// anywhere before the end of a whole file, so every such file is found (the end is all that is read: a part
+// missing inside a file that ends whole is not).
 #pragma once
 
 #include <string>

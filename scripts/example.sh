@@ -14,7 +14,7 @@ case "$study" in
   drevane) ini= ;;
   *) echo "unknown example: $study (steady, unsteady, field or drevane)" >&2; exit 2 ;;
 esac
-scripts/setup.sh example
+scripts/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build/release -j "$(nproc)" --target velkor_program drevane_program
 work=build/example/$study

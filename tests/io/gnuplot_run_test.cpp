@@ -280,8 +280,9 @@ TEST_F(GnuplotRun, ErrorStatusesAndPlotsLeftOut) {
 
 // After a gnuplot run with status 0, each plot file of the script is looked at once (two blocks with one
 // file name ask for it twice), for TEX with the eps beside it; one that is not whole gets its WARNING line
-// and the run is told that an output is missing. The pdf of a conversion that ended with status 0 is looked
-// at too. Plots without a block in the script (a variable left out) are not looked for.
+// and the run is told that an output is missing. Plots without a block in the script (a variable left out)
+// are not looked for. A picture that is not whole is not converted, and an earlier run's pdf of it is deleted
+// (without a message: it exists).
 TEST_F(GnuplotRun, PlotFilesOfTheScriptAreLookedAt) {
     // A gnuplot that makes whole PNG files, except an empty gnu_case_CD.png; TEX pictures cut short.
     stub("gnuplot",
@@ -300,10 +301,11 @@ TEST_F(GnuplotRun, PlotFilesOfTheScriptAreLookedAt) {
         {"PNG, one file named twice", io_output_png, {"gnu_case_CD.png", "gnu_case_CL.png", "gnu_case_CD.png"},
          " Running gnuplot...\n WARNING: plot gnu_case_CD.png not made: gnuplot left it empty\n"},
         {"PNG, the empty plot left out", io_output_png, {"gnu_case_CL.png"}, " Running gnuplot...\n"},
+        // The picture cut short is not converted.
         {"TEX", io_output_tex, {"gnu_case_CD.tex"},
-         " Running gnuplot...\n WARNING: plot gnu_case_CD.eps not made: gnuplot left it cut short\n"
-         " Converting eps to pdf for variable CD...\n"},
+         " Running gnuplot...\n WARNING: plot gnu_case_CD.eps not made: gnuplot left it cut short\n"},
     };
+    write_text(work() / "gnu_case_CD.pdf", "an earlier run's pdf");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GnuplotScript script;
@@ -316,7 +318,25 @@ TEST_F(GnuplotRun, PlotFilesOfTheScriptAreLookedAt) {
                   }),
                   missing ? 7 : 0);
         EXPECT_EQ(out(), c.out);
+        EXPECT_EQ(err(), "");
     }
+    EXPECT_FALSE(exists("gnu_case_CD.pdf"));
+    EXPECT_TRUE(exists("gnu_case_CD.eps"));
+    EXPECT_EQ(calls().find("epstopdf"), std::string::npos) << calls();
+
+    // A conversion that ends with an error status costs no picture, though its pdf looks whole.
+    stub("gnuplot");
+    stub("epstopdf", std::string(converting) + "exit 1\n");
+    write_text(work() / "gnu_case_CD.eps", "%!PS-Adobe-2.0 EPSF-2.0\nshowpage\n%%Trailer\n");
+    EXPECT_EQ(run([] {
+                  if (io_do_gnuplot(steady_study(io_output_tex, {{"CD"}}), GnuplotScript{})) return;
+                  console_flush();
+                  ::_exit(7);
+              }),
+              7);
+    EXPECT_EQ(out(), " Running gnuplot...\n Converting eps to pdf for variable CD...\n");
+    EXPECT_TRUE(exists("gnu_case_CD.pdf"));
+    EXPECT_TRUE(exists("gnu_case_CD.eps"));
 }
 
 // TEC, FILES and FIELD input run nothing and print nothing.

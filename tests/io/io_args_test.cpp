@@ -112,6 +112,7 @@ TEST(IoGetArgs, NamesEveryArgumentThatIsNotUsed) {
         {{"wing.ini", "PNG", "-o", "PS"}, " WARNING: argument \"PNG\" is not used (a later argument replaces it)\n"},
         {{"wing.ini", "PNG", "-o"}, " WARNING: argument \"PNG\" is not used (the -o after it has no value and drops it)\n"},
         {{"wing.ini", "-i"}, " WARNING: argument \"wing.ini\" is not used (the -i after it has no value and drops it)\n"},
+        {{"wing.ini", "PNG", "-o  "}, " WARNING: argument \"PNG\" is not used (the -o after it has no value and drops it)\n"},
         {{"wing.ini", "PNG", "--Output", ""},
          " WARNING: argument \"PNG\" is not used (the --Output after it has no value and drops it)\n"},
         {{"a.ini", "", " x "},

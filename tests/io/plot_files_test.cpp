@@ -49,6 +49,8 @@ TEST(PlotFileEnds, EndingsOfEachKind) {
         {"a.ps", "%%Trailer\nshowpage\n%%Pages: 1\n", false},
         {"a.eps", "grestore\nend\nshowpage\n%%Trailer\n", true},
         {"a.eps", "showpage\n%%Trailer", true},
+        {"a.eps", "showpage\n%%Trailer\n%%DocumentFonts: Times-Roman\n%%EOF\n", true},
+        {"a.eps", "showpage\n%%Trailer\n%%DocumentFonts: Times-Roman\nend\n", false},
         {"a.eps", "grestore\nend\nshowpage\n", false},
         {"a.eps", "%%Trailer\n", false},
         {"a.tex", "  \\end{picture}%\n\\endgroup\n", true},

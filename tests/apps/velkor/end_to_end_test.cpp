@@ -784,13 +784,15 @@ std::string stand_in_plot(const std::string& name) {
 // file is named in a WARNING line, right after the run that should have made it (gnuplot's plots after
 // " Running gnuplot...", in the script's order, a pdf after its "Converting" line), and the run ends with
 // status 2. Every other output is the one of the run without faults; a pdf that is not whole keeps its source
-// picture. WIN output writes no file and looks for none.
+// picture, and a picture that is not whole is not converted (no line, no deletion of the old pdf, no
+// epstopdf). WIN output writes no file and looks for none.
 TEST(VelkorPlotFiles, PlotsLeftMissingEmptyOrCutAreNotMade) {
     struct Case {
         std::string format;
         std::vector<PlotFault> faults;
         std::vector<std::pair<std::string, std::string>> warnings;  // line of standard output → the line after it
         std::vector<std::string> kept;  // source pictures that stay beside a pdf that is not whole
+        std::string unconverted = "";   // the variable whose picture is not converted
     };
     const std::string running = " Running gnuplot...";
     auto converting = [](const std::string& what, const std::string& var) {
@@ -809,7 +811,9 @@ TEST(VelkorPlotFiles, PlotsLeftMissingEmptyOrCutAreNotMade) {
         {"TEX", {{"empty", "gnu_wing_C_L.tex"}},
          {{running, " WARNING: plot gnu_wing_C_L.tex not made: gnuplot left it empty"}}, {}},
         {"TEX", {{"half", "gnu_wing_C_D.eps"}},
-         {{running, " WARNING: plot gnu_wing_C_D.eps not made: gnuplot left it cut short"}}, {}},
+         {{running, " WARNING: plot gnu_wing_C_D.eps not made: gnuplot left it cut short"}}, {}, "C_D"},
+        {"PDF", {{"empty", "gnu_wing_C_M.ps"}},
+         {{running, " WARNING: plot gnu_wing_C_M.ps not made: gnuplot left it empty"}}, {}, "C_M"},
         {"TEX", {{"empty", "gnu_wing_C_M.pdf"}},
          {{converting("eps", "C_M"), " WARNING: plot gnu_wing_C_M.pdf not made: epstopdf left it empty"}},
          {"gnu_wing_C_M.eps"}},
@@ -829,9 +833,27 @@ TEST(VelkorPlotFiles, PlotsLeftMissingEmptyOrCutAreNotMade) {
         ASSERT_EQ(clean.result.status, 0);
         const StudyRun faulty = run_steady_example(work, c.format, c.faults);
         EXPECT_EQ(faulty.result.status, c.warnings.empty() ? 0 : 2);
-        EXPECT_EQ(faulty.result.err, clean.result.err);
-
+        auto without = [](std::string text, const std::string& part) {
+            const std::size_t at = text.find(part);
+            EXPECT_NE(at, std::string::npos) << part;
+            return at == std::string::npos ? text : text.erase(at, part.size());
+        };
+        std::string err = clean.result.err;
         std::string out = "\n" + comparable_stdout(clean.result.out);
+        std::map<std::string, std::string> files = clean.outputs;
+        if (!c.unconverted.empty()) {
+            const std::string plot = "gnu_wing_" + c.unconverted;
+            const std::string source = plot + (c.format == "TEX" ? ".eps" : ".ps");
+            err = without(err, " Error: cannot open file " + plot + ".pdf for deletion\n        error code            2\n");
+            out = without(out, "\n" + converting(c.format == "TEX" ? "eps" : "ps", c.unconverted));
+            files["commands.log"] = without(files["commands.log"], "epstopdf " +
+                                            std::string(c.format == "PDF" ? "--autorotate=PageByPage " : "") +
+                                            source + "\n");
+            files.erase(plot + ".pdf");
+            files[source] = stand_in_plot(source);  // then left as the fault says
+        }
+        EXPECT_EQ(faulty.result.err, err);
+
         for (const auto& [before, warning] : c.warnings) {
             const std::size_t at = out.find("\n" + before + "\n");
             ASSERT_NE(at, std::string::npos) << before;
@@ -839,10 +861,8 @@ TEST(VelkorPlotFiles, PlotsLeftMissingEmptyOrCutAreNotMade) {
         }
         EXPECT_EQ("\n" + comparable_stdout(faulty.result.out), out);
 
-        std::map<std::string, std::string> files = clean.outputs;
         for (const PlotFault& f : c.faults) {
-            // An eps that its conversion replaced by a whole pdf is gone, as in the run without faults.
-            if (!clean.outputs.contains(f.file)) continue;
+            if (!files.contains(f.file)) continue;  // WIN writes no file
             const std::string whole = stand_in_plot(f.file);
             if (f.how == "missing") files.erase(f.file);
             if (f.how == "empty") files[f.file] = "";
@@ -896,51 +916,148 @@ TEST(VelkorPlotFiles, RealProgramsMakeWholePlotsInEveryFormat) {
 #endif
 }
 
+// A folder removed with everything in it when the object ends.
+struct RemovedAtEnd {
+    fs::path dir;
+    ~RemovedAtEnd() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+// A tmpfs of the given size (such as "64k") mounted on `work`/run, holding a copy of the steady example; it is
+// unmounted and `work` removed when the object ends. Mounting needs privileges a test machine may lack:
+// `refused` then says why, and nothing is mounted.
+class SmallDisk {
+public:
+    SmallDisk(const fs::path& work, const std::string& size) : work_(work) {
+        fs::remove_all(work_);
+        fs::create_directories(dir());
+        if (::mount("velkor_test", dir().c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+            refused = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        fs::copy(fs::path(VELKOR_SOURCE_DIR) / "examples/steady", dir(), fs::copy_options::recursive);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(dir().c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::remove_all(work_, ec);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    fs::path dir() const { return work_ / "run"; }
+    std::string refused;
+
+private:
+    fs::path work_;
+    bool mounted_ = false;
+};
+
+// What gnuplot left of a plot that a run on an ample disk makes as `whole`, told apart by its bytes alone:
+// "" when it is that plot, else the fault of its WARNING line. What is there of a plot cut short is a first
+// part of the whole plot.
+std::string fault_left(const fs::path& file, const std::string& whole) {
+    if (!fs::exists(file)) return "did not write it";
+    const std::string bytes = slurp(file);
+    if (bytes == whole) return "";
+    if (bytes.empty()) return "left it empty";
+    EXPECT_LT(bytes.size(), whole.size()) << file;
+    EXPECT_EQ(bytes, whole.substr(0, bytes.size())) << file;
+    return "left it cut short";
+}
+
 // The trial of a small disk with the real gnuplot: the steady example in PNG on a tmpfs of 64 KiB that a file
 // of 16 KiB fills in part, the screen report written elsewhere. The Tecplot files, the TeX table and the report
-// are whole; the disk fills while gnuplot writes its plots, and every plot it could not write whole is named
-// with what it was left as; the run ends with status 2. Mounting needs privileges a test machine may lack: the
-// test is skipped then.
+// are whole; the disk fills while gnuplot writes its plots. Each plot is that of a run on an ample disk, or
+// named with what gnuplot left of it, after " Running gnuplot..." in the script's order; at least one is, and
+// the run ends with status 2.
 TEST(VelkorPlotFiles, SmallDiskWithTheRealGnuplot) {
 #ifndef VELKOR_GNUPLOT
     GTEST_SKIP() << "gnuplot is not installed";
 #else
-    const fs::path work = fs::temp_directory_path() / ("velkor_small_disk_" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    const fs::path small = work / "run";
-    fs::create_directories(small);
-    fs::create_directories(work / "bin");
-    if (::mount("velkor_test", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
-    }
-    struct Unmount {
-        fs::path dir;
-        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
-    } unmount{small};
-    fs::copy(fs::path(VELKOR_SOURCE_DIR) / "examples/steady", small, fs::copy_options::recursive);
-    write_text(small / "filler", std::string(16 * 1024, 'x'));
-    const RunResult r = run_velkor(small, {"wing.ini", "PNG"}, work / "bin", false, work / "screen.txt");
+    const fs::path base = fs::temp_directory_path() / ("velkor_small_disk_" + std::to_string(::getpid()));
+    const RemovedAtEnd removed{base};
+    const StudyRun ample = run_steady_example(base / "ample", "PNG", {}, true);
+    ASSERT_EQ(ample.result.status, 0);
+    fs::remove_all(base / "ample");
+    const SmallDisk disk(base / "small", "64k");
+    if (!disk.refused.empty()) GTEST_SKIP() << disk.refused;
+    write_text(disk.dir() / "filler", std::string(16 * 1024, 'x'));
+    fs::create_directories(base / "bin");
+    const RunResult r = run_velkor(disk.dir(), {"wing.ini", "PNG"}, base / "bin", false, base / "screen.txt");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
-    const std::string screen = slurp(work / "screen.txt");
-    const fs::path golden = cases_dir / "example_steady" / "expected" / "files";
+    const std::string screen = slurp(base / "screen.txt");
     for (const std::string file : {"tec_wing_C_D.dat", "tec_wing_C_L.dat", "tec_wing_C_M.dat", "table_wing.tex",
-                                   "report_std.out"}) {
-        EXPECT_EQ(slurp(small / file), slurp(golden / file)) << file;
+                                   "report_std.out", "plot_kvr.gplot"}) {
+        EXPECT_EQ(slurp(disk.dir() / file), ample.outputs.at(file)) << file;
     }
-    // The screen ends with the gnuplot run and a line for each plot that is not whole, in the script's order.
     std::string end = "\n\n Running gnuplot...\n";
     int not_made = 0;
     for (const std::string var : {"C_D", "C_L", "C_M"}) {
         const std::string plot = "gnu_wing_" + var + ".png";
-        const PlotFileState state = plot_file_state((small / plot).string());
-        if (state == PlotFileState::whole) continue;
+        const std::string fault = fault_left(disk.dir() / plot, ample.outputs.at(plot));
+        if (fault.empty()) continue;
         ++not_made;
-        end += " WARNING: plot " + plot + " not made: gnuplot " + std::string(plot_file_fault(state)) + "\n";
+        end += " WARNING: plot " + plot + " not made: gnuplot " + fault + "\n";
     }
     EXPECT_GE(not_made, 1);
     EXPECT_TRUE(screen.ends_with(end)) << screen;
 #endif
 }
+
+// The trial of a small disk with the real gnuplot and epstopdf: the steady example in PDF run again on a tmpfs
+// of 112 KiB that holds the pdfs of an earlier run. gnuplot cannot write every ps picture whole; each that is
+// not is named, left as gnuplot left it, and not converted, and the earlier run's pdf of it is deleted. Every
+// picture that is whole is converted; it is deleted only beside a whole pdf, and a pdf that is not whole is
+// named. The run ends with status 2.
+TEST(VelkorPlotFiles, SmallDiskWithTheRealConversion) {
+#if !defined(VELKOR_GNUPLOT) || !defined(VELKOR_EPSTOPDF)
+    GTEST_SKIP() << "gnuplot or epstopdf is not installed";
+#else
+    const fs::path base = fs::temp_directory_path() / ("velkor_small_disk_pdf_" + std::to_string(::getpid()));
+    const RemovedAtEnd removed{base};
+    const StudyRun ample = run_steady_example(base / "ample", "PDF", {}, true);
+    ASSERT_EQ(ample.result.status, 0);
+    fs::remove_all(base / "ample");
+    const SmallDisk disk(base / "small", "112k");
+    if (!disk.refused.empty()) GTEST_SKIP() << disk.refused;
+    for (const std::string var : {"C_D", "C_L", "C_M"}) {
+        write_text(disk.dir() / ("gnu_wing_" + var + ".pdf"), ample.outputs.at("gnu_wing_" + var + ".pdf"));
+    }
+    fs::create_directories(base / "bin");
+    const RunResult r = run_velkor(disk.dir(), {"wing.ini", "PDF"}, base / "bin", false, base / "screen.txt");
+    EXPECT_EQ(r.status, 2);
+    const std::string screen = slurp(base / "screen.txt");
+    int pictures_not_made = 0;
+    for (const std::string var : {"C_D", "C_L", "C_M"}) {
+        SCOPED_TRACE(var);
+        const fs::path ps = disk.dir() / ("gnu_wing_" + var + ".ps");
+        const fs::path pdf = disk.dir() / ("gnu_wing_" + var + ".pdf");
+        const std::string ps_line = "\n WARNING: plot " + ps.filename().string() + " not made: gnuplot ";
+        const std::string converting = "\n Converting ps to pdf for variable " + var + "...\n";
+        if (screen.find(ps_line) != std::string::npos) {
+            ++pictures_not_made;
+            EXPECT_NE(plot_file_state(ps.string()), PlotFileState::whole);
+            EXPECT_EQ(screen.find(converting), std::string::npos) << screen;
+            EXPECT_FALSE(fs::exists(pdf));
+            continue;
+        }
+        EXPECT_NE(screen.find(converting), std::string::npos) << screen;
+        if (!fs::exists(ps)) {
+            // Converted: a whole pdf, and no line for it.
+            EXPECT_EQ(plot_file_state(pdf.string()), PlotFileState::whole);
+            EXPECT_EQ(screen.find("WARNING: plot " + pdf.filename().string()), std::string::npos) << screen;
+        } else {
+            EXPECT_EQ(plot_file_state(ps.string()), PlotFileState::whole);
+        }
+    }
+    EXPECT_GE(pictures_not_made, 1) << screen;
+#endif
+}
+
 }  // namespace
 }  // namespace velkor
