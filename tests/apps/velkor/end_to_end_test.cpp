@@ -72,20 +72,26 @@ struct PlotFault {
     std::string file;
 };
 
+// The whole file of its kind that the stand-ins write: as short as the kind allows, ending as the real
+// programs' files end.
+std::string stand_in_plot(const std::string& name) {
+    using namespace std::string_literals;
+    if (name.ends_with(".png")) return "\x89PNG\r\n\x1a\n\0\0\0\0IEND\xae\x42\x60\x82"s;
+    if (name.ends_with(".eps")) return "%!PS-Adobe-2.0 EPSF-2.0\nshowpage\n%%Trailer\n";
+    if (name.ends_with(".ps")) return "%!PS-Adobe-2.0\nshowpage\n%%Trailer\n%%Pages: 1\n";
+    if (name.ends_with(".tex")) return "\\begingroup\n\\endgroup\n";
+    return "%PDF-1.4\n%%EOF\n";
+}
+
 void write_stubs(const fs::path& bin, const std::vector<PlotFault>& faults = {}) {
     fs::create_directories(bin);
+    for (const std::string extension : {"png", "ps", "eps", "tex", "pdf"}) {
+        write_text(bin / ("whole." + extension), stand_in_plot("plot." + extension));
+    }
     write_text(bin / "plot_files.sh",
                R"sh(# Sourced by the stand-ins: make_plot <file> writes the file as the faults beside this script say.
-whole_plot() {
-  case "$1" in
-    *.png) printf '\211PNG\r\n\032\n\0\0\0\0IEND\256B`\202' ;;
-    *.ps) printf '%%!PS-Adobe-2.0\nshowpage\n%%%%Trailer\n%%%%Pages: 1\n' ;;
-    *.eps) printf '%%!PS-Adobe-2.0 EPSF-2.0\nshowpage\n%%%%Trailer\n' ;;
-    *.tex) printf '\\begingroup\n\\endgroup\n' ;;
-    *.pdf) printf '%%PDF-1.4\n%%%%EOF\n' ;;
-  esac
-}
 make_plot() {
+  whole="$stubs/whole.${1##*.}"
   fault=
   if [ -f "$stubs/faults" ]; then
     while read -r how name; do [ "$name" = "$1" ] && fault=$how; done < "$stubs/faults"
@@ -93,8 +99,8 @@ make_plot() {
   case "$fault" in
     missing) rm -f "$1" ;;
     empty) : > "$1" ;;
-    half) whole_plot "$1" > "$1.whole"; head -c $(( $(wc -c < "$1.whole") / 2 )) "$1.whole" > "$1"; rm -f "$1.whole" ;;
-    *) whole_plot "$1" > "$1" ;;
+    half) head -c $(( $(wc -c < "$whole") / 2 )) "$whole" > "$1" ;;
+    *) cat "$whole" > "$1" ;;
   esac
 }
 )sh");
@@ -770,15 +776,6 @@ StudyRun run_steady_example(const fs::path& work, const std::string& format, con
     return run;
 }
 
-// The whole file of its kind that the stand-ins write (see write_stubs).
-std::string stand_in_plot(const std::string& name) {
-    using namespace std::string_literals;
-    if (name.ends_with(".png")) return "\x89PNG\r\n\x1a\n\0\0\0\0IEND\xae\x42\x60\x82"s;
-    if (name.ends_with(".eps")) return "%!PS-Adobe-2.0 EPSF-2.0\nshowpage\n%%Trailer\n";
-    if (name.ends_with(".ps")) return "%!PS-Adobe-2.0\nshowpage\n%%Trailer\n%%Pages: 1\n";
-    if (name.ends_with(".tex")) return "\\begingroup\n\\endgroup\n";
-    return "%PDF-1.4\n%%EOF\n";
-}
 
 // gnuplot and epstopdf that end with status 0 but leave a plot file missing, empty or cut in half: each such
 // file is named in a WARNING line, right after the run that should have made it (gnuplot's plots after
@@ -951,10 +948,26 @@ public:
     fs::path dir() const { return work_ / "run"; }
     std::string refused;
 
+    // velkor on the example in `format`, with gnuplot and epstopdf from the system's PATH and the screen
+    // report written outside the small disk (screen()).
+    RunResult run(const std::string& format) const {
+        fs::create_directories(work_ / "bin");
+        return run_velkor(dir(), {"wing.ini", format}, work_ / "bin", false, work_ / "screen.txt");
+    }
+    std::string screen() const { return slurp(work_ / "screen.txt"); }
+
 private:
     fs::path work_;
     bool mounted_ = false;
 };
+
+// The steady example in `format` with the real programs on an ample disk, in `base`/ample, which is removed
+// afterwards.
+StudyRun ample_run(const fs::path& base, const std::string& format) {
+    StudyRun ample = run_steady_example(base / "ample", format, {}, true);
+    fs::remove_all(base / "ample");
+    return ample;
+}
 
 // What gnuplot left of a plot that a run on an ample disk makes as `whole`, told apart by its bytes alone:
 // "" when it is that plot, else the fault of its WARNING line. What is there of a plot cut short is a first
@@ -980,17 +993,15 @@ TEST(VelkorPlotFiles, SmallDiskWithTheRealGnuplot) {
 #else
     const fs::path base = fs::temp_directory_path() / ("velkor_small_disk_" + std::to_string(::getpid()));
     const RemovedAtEnd removed{base};
-    const StudyRun ample = run_steady_example(base / "ample", "PNG", {}, true);
+    const StudyRun ample = ample_run(base, "PNG");
     ASSERT_EQ(ample.result.status, 0);
-    fs::remove_all(base / "ample");
     const SmallDisk disk(base / "small", "64k");
     if (!disk.refused.empty()) GTEST_SKIP() << disk.refused;
     write_text(disk.dir() / "filler", std::string(16 * 1024, 'x'));
-    fs::create_directories(base / "bin");
-    const RunResult r = run_velkor(disk.dir(), {"wing.ini", "PNG"}, base / "bin", false, base / "screen.txt");
+    const RunResult r = disk.run("PNG");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
-    const std::string screen = slurp(base / "screen.txt");
+    const std::string screen = disk.screen();
     for (const std::string file : {"tec_wing_C_D.dat", "tec_wing_C_L.dat", "tec_wing_C_M.dat", "table_wing.tex",
                                    "report_std.out", "plot_kvr.gplot"}) {
         EXPECT_EQ(slurp(disk.dir() / file), ample.outputs.at(file)) << file;
@@ -1020,18 +1031,16 @@ TEST(VelkorPlotFiles, SmallDiskWithTheRealConversion) {
 #else
     const fs::path base = fs::temp_directory_path() / ("velkor_small_disk_pdf_" + std::to_string(::getpid()));
     const RemovedAtEnd removed{base};
-    const StudyRun ample = run_steady_example(base / "ample", "PDF", {}, true);
+    const StudyRun ample = ample_run(base, "PDF");
     ASSERT_EQ(ample.result.status, 0);
-    fs::remove_all(base / "ample");
     const SmallDisk disk(base / "small", "112k");
     if (!disk.refused.empty()) GTEST_SKIP() << disk.refused;
     for (const std::string var : {"C_D", "C_L", "C_M"}) {
         write_text(disk.dir() / ("gnu_wing_" + var + ".pdf"), ample.outputs.at("gnu_wing_" + var + ".pdf"));
     }
-    fs::create_directories(base / "bin");
-    const RunResult r = run_velkor(disk.dir(), {"wing.ini", "PDF"}, base / "bin", false, base / "screen.txt");
+    const RunResult r = disk.run("PDF");
     EXPECT_EQ(r.status, 2);
-    const std::string screen = slurp(base / "screen.txt");
+    const std::string screen = disk.screen();
     int pictures_not_made = 0;
     for (const std::string var : {"C_D", "C_L", "C_M"}) {
         SCOPED_TRACE(var);
