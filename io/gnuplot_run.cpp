@@ -75,7 +75,7 @@ void plots_not_made_line() {
              " could not be written");
 }
 
-// Looks at a plot file that `program` ended with status 0 on; one that is not whole is named in a WARNING
+// Looks at a plot file that a run of `program` was asked to make; one that is not whole is named in a WARNING
 // line. True when it is whole.
 bool plot_made(const std::string& file, std::string_view program) {
     const PlotFileState state = plot_file_state(file);
@@ -85,8 +85,8 @@ bool plot_made(const std::string& file, std::string_view program) {
     return false;
 }
 
-// After a gnuplot run with status 0: every plot file of the script, each once (two variables with one file
-// name ask for it twice), and for TEX the picture beside the text of each. Returns those that are not whole.
+// After a gnuplot run: every plot file of the script, each once, and for TEX the picture beside the text of
+// each. Returns those that are not whole.
 std::vector<std::string> gnuplot_plots_not_made(const GnuplotScript& script, int outformat) {
     std::vector<std::string> seen;
     std::vector<std::string> not_made;
@@ -103,23 +103,24 @@ std::vector<std::string> gnuplot_plots_not_made(const GnuplotScript& script, int
 }
 
 // gnuplot on the script; true when it ended with status 0 and left every plot file of the script whole. The
-// files it did not make whole are added to `not_made`.
+// files it did not make whole are in `not_made`. Its files are looked at whatever its status: it may end with
+// status 0 although it could not write a plot file (a full disk), and after an error it may have stopped
+// before some plots, or in the middle of one.
 bool gnuplot_run(const ExternalCommand& command, const GnuplotScript& script, int outformat,
                  std::vector<std::string>& not_made) {
     out_free("Running gnuplot...");
-    if (run_command(command) != 0) return false;
-    // gnuplot may end with status 0 although it could not write a plot file (a full disk): its files are
-    // looked at.
+    const int status = run_command(command);
     not_made = gnuplot_plots_not_made(script, outformat);
-    return not_made.empty();
+    return status == 0 && not_made.empty();
 }
 
-// One pdf conversion: epstopdf on the source picture, the pdf looked at when epstopdf ended with status 0.
-// Only a conversion that ended with status 0 and made its whole pdf costs the source picture (when
+// One pdf conversion: epstopdf on the source picture, then its pdf looked at whatever epstopdf's status. Only
+// a conversion that ended with status 0 and made its whole pdf costs the source picture (when
 // `delete_source`). True when both held.
 bool convert_to_pdf(int outformat, const std::string& source, const std::string& pdf, bool delete_source) {
-    if (run_command(epstopdf_command(outformat, source)) != 0) return false;
-    if (!plot_made(pdf, "epstopdf")) return false;
+    const int status = run_command(epstopdf_command(outformat, source));
+    const bool made = plot_made(pdf, "epstopdf");
+    if (status != 0 || !made) return false;
     if (delete_source) filedelete(source);
     return true;
 }

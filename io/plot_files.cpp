@@ -1,9 +1,10 @@
 #include "io/plot_files.h"
 
 #include <cctype>
-#include <cstdio>
-#include <memory>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velkor {
 namespace {
@@ -93,24 +94,29 @@ bool plot_file_ends_whole(std::string_view name, std::string_view tail) {
 }
 
 PlotFileState plot_file_state(const std::string& name) {
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return PlotFileState::missing;
-    if (st.st_size == 0) return PlotFileState::empty;
+    // Opened first and then asked what it is, without blocking: a FIFO or a device put in the plot's place
+    // must not hold the run, and what is looked at is the file that is read.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return PlotFileState::missing;
     struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, Closer> file(std::fopen(name.c_str(), "rb"));
-    if (!file) return PlotFileState::missing;
-    // The file's size now, not at the stat: what is read is what the file holds.
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return PlotFileState::cut_short;
-    const long size = std::ftell(file.get());
-    if (size <= 0) return size == 0 ? PlotFileState::empty : PlotFileState::cut_short;
-    const long most = static_cast<long>(plot_file_tail_size);
-    const long start = size > most ? size - most : 0;
-    if (std::fseek(file.get(), start, SEEK_SET) != 0) return PlotFileState::cut_short;
-    std::string tail(static_cast<std::size_t>(size - start), '\0');
-    const std::size_t read = std::fread(tail.data(), 1, tail.size(), file.get());
-    tail.resize(read);
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return PlotFileState::missing;
+    if (st.st_size == 0) return PlotFileState::empty;
+    const off_t most = static_cast<off_t>(plot_file_tail_size);
+    const off_t start = st.st_size > most ? st.st_size - most : 0;
+    std::string tail(static_cast<std::size_t>(st.st_size - start), '\0');
+    std::size_t got = 0;
+    while (got < tail.size()) {
+        const ssize_t n = ::pread(fd, tail.data() + got, tail.size() - got, start + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    // A file that shrank since fstat, or could not be read to its end, does not end whole.
+    if (got < tail.size()) return PlotFileState::cut_short;
     return plot_file_ends_whole(name, tail) ? PlotFileState::whole : PlotFileState::cut_short;
 }
 

@@ -2,18 +2,23 @@
 //
 // Both programs may exit with status 0 although they could not write their plot file (a full disk shows only
 // as write errors that they do not always report), so the exit status alone does not tell that a plot was
-// made. A plot
-// file is whole when it exists, is not empty, and ends as a whole file of its kind ends, as gnuplot's
-// terminals and ghostscript (behind epstopdf) write them:
+// made. A plot file is whole when it exists, is not empty, and ends as a whole file of its kind ends, as
+// gnuplot's terminals and ghostscript (behind epstopdf) write them:
 //   .png  the IEND chunk (length 0, "IEND", its CRC) as its last 12 bytes;
 //   .ps   gnuplot's PostScript trailer: a line "%%Trailer", then only "%%" lines, the last "%%Pages: <n>";
 //   .eps  the picture of the epslatex terminal: a line "showpage", then "%%Trailer", then only "%%" lines;
 //   .tex  the text of the epslatex terminal: the line "\endgroup" last;
 //   .pdf  the line "%%EOF" last.
 // Line ends after the last line are not needed: a file cut right before its final line feed has lost
-// nothing. A file cut short at its end is a first part of the whole one, and none of these endings stands
-// anywhere before the end of a whole file, so every such file is found (the end is all that is read: a part
-// missing inside a file that ends whole is not).
+// nothing. Only the end is read: a part missing inside a file that ends whole is not found.
+//
+// A file cut short at its end is a first part of the whole one. The plot files that the installed programs
+// write for velkor and drevane have one page each, and their eps pictures end at the "%%Trailer" line; in
+// them none of these endings stands before the end of the whole file (the IEND bytes aside, should a PNG's
+// compressed data hold them by chance), so every first part of one is found cut short. The rules take more
+// than these files, and there a first part can pass for whole: a PostScript file of ten pages or more cut
+// inside the digits of its page count, or an eps picture with comment lines after its trailer cut after one
+// of them.
 #pragma once
 
 #include <string>

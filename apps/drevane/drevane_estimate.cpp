@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 namespace velkor {
@@ -35,12 +36,14 @@ std::string tecplot_data_zone(const DrevaneRun& run, int j, std::span<const doub
 
 // Window, Tecplot file, fit and reports of variable j. False when one of its output files could not be
 // written (a variable whose Tecplot file could not be written whole is left out), or when its window is too
-// short for a fit (the variable is left out with an ERROR line).
+// short for a fit (the variable is left out with an ERROR line). A variable whose files a later one replaces
+// (`replaced`) writes no plot commands.
 //
 // The whole Tecplot file is written and closed before anything of the estimate is reported: a write that
 // fails late (a disk that fills up shows only when the file's buffer is written out at its close) must not
 // leave a screen row, a table row and plot commands behind for a file that is cut short.
-bool drevane_variable(DrevaneRun& run, int j, TexTable& table, GnuplotScript& script) {
+bool drevane_variable(DrevaneRun& run, int j, const Window& w, bool replaced, TexTable& table,
+                      GnuplotScript& script) {
     static const FortranLayout constant_line = fmt_parse("(1P,I3,A)");
     static const FortranLayout warning_line = fmt_parse("(/,A)");
     static const FortranLayout switch_line = fmt_parse("(A,/)");
@@ -52,7 +55,6 @@ bool drevane_variable(DrevaneRun& run, int j, TexTable& table, GnuplotScript& sc
     const std::string name(trim_right(run.VARNAME[static_cast<std::size_t>(j)]));
     const std::span<double> dphi = column(run.DPHI, run.niter, j);
 
-    const Window w = drevane_window(dphi, run.nskip, run.tolerance, run.auto_mode);
     if (w.kind == WindowKind::constant) {
         out_fmt(constant_line, j + 1, "  Variable " + name + " is constant");
         return true;
@@ -107,6 +109,7 @@ bool drevane_variable(DrevaneRun& run, int j, TexTable& table, GnuplotScript& sc
     cell += "\\%$";
     if (run.changes) cell = nicetex(e.err_it);
     io_w_table_iterr(name, phi_end, cell, table);
+    if (replaced) return true;
     return io_w_gnuplot_iterr(drevane_output_format, label, file_root, percentage, script) == 0;
 }
 
@@ -128,6 +131,18 @@ std::string drevane_file_root(std::string_view root, std::string_view name) {
 
 std::string drevane_tecplot_file(std::string_view root, std::string_view name) {
     return "tec_" + drevane_file_root(root, name) + ".dat";
+}
+
+std::vector<bool> drevane_replaced_plots(const DrevaneRun& run, std::span<const Window> windows) {
+    std::vector<bool> replaced(windows.size(), false);
+    // Walking back from the last variable: the file roots that a later variable writes.
+    std::unordered_set<std::string> written_later;
+    for (std::size_t j = windows.size(); j-- > 0;) {
+        const std::string file_root = drevane_file_root(run.root, run.VARNAME[j]);
+        replaced[j] = written_later.contains(file_root);
+        if (windows[j].kind == WindowKind::ok) written_later.insert(file_root);
+    }
+    return replaced;
 }
 
 void drevane_changes(DrevaneRun& run) {
@@ -301,8 +316,17 @@ bool drevane_analyse(DrevaneRun& run, GnuplotScript& script) {
     TexTable table;
     io_w_table_header_iterr(run.root, run.changes, table);
 
+    // Each window depends on its own variable's changes alone, which no earlier variable's estimate touches:
+    // all of them are known before the first variable's outputs.
+    std::vector<Window> windows;
+    windows.reserve(static_cast<std::size_t>(run.nvar));
     for (int j = 0; j < run.nvar; ++j) {
-        if (!drevane_variable(run, j, table, script)) complete = false;
+        windows.push_back(drevane_window(column(run.DPHI, run.niter, j), run.nskip, run.tolerance, run.auto_mode));
+    }
+    const std::vector<bool> replaced = drevane_replaced_plots(run, windows);
+    for (int j = 0; j < run.nvar; ++j) {
+        const std::size_t k = static_cast<std::size_t>(j);
+        if (!drevane_variable(run, j, windows[k], replaced[k], table, script)) complete = false;
     }
 
     // drevane has no study options: a run object that was never set up closes the table.

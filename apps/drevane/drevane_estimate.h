@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velkor {
 
@@ -75,6 +76,15 @@ struct Window {
 // tolused = the 1.01-fold change. When nskip ≥ i_last: iend = niter, tolused = the last change.
 Window drevane_window(std::span<const double> dphi, int nskip, double tolerance, bool auto_mode);
 
+// Per variable: true when a later variable has the same file root (drevane_file_root) and a window that
+// gives a fit, so that it writes its Tecplot file over this one's. Its files replace this one's: this
+// variable's plot is left out, so that gnuplot writes each plot file once (it opens the next output before it
+// closes the last one, so a name set twice would end the later plot with the earlier one's last buffered
+// bytes), and the shared plot is the later variable's, or none when the later one gets none (a diverging
+// fit, a Tecplot file that could not be written). A later variable that writes no files (constant, or too
+// few data lines in its window) replaces nothing.
+std::vector<bool> drevane_replaced_plots(const DrevaneRun& run, std::span<const Window> windows);
+
 // A run of small changes takes the last larger one: for data lines 2 … iend (1-based), a change below
 // 0.01·tolused is replaced by the change of the line before it (after that line's own replacement).
 void drevane_carry_forward(std::span<double> dphi, int iend, double tolused);
@@ -100,15 +110,17 @@ std::string drevane_fit_zone(double p, double tolused, double dphi_fit, std::int
 
 // The steps after the start line: the screen table header, the plot range, the gnuplot script's header
 // and the TeX table's opening lines, every variable (window, Tecplot file, fit, screen row, table row,
-// plot commands), the closing lines of the TeX table. False when an output file could not be written (each
+// plot commands, but none for a variable whose files a later one replaces: drevane_replaced_plots), the
+// closing lines of the TeX table. False when an output file could not be written (each
 // such failure is reported where it happens; a variable whose Tecplot file cannot be written whole, its
 // close included, is left out: an ERROR line instead of its screen row, no table row, no plot commands)
 // or a variable was left out with an ERROR line (too few data lines in its window). `script` keeps the
 // first failed write of the gnuplot script, which ends its writing.
 bool drevane_analyse(DrevaneRun& run, GnuplotScript& script);
 
-// gnuplot on the script: every plot of the run. False when gnuplot ended with an error status, or when the
-// script could not be written whole (then nothing runs).
+// gnuplot on the script: every plot of the run. False when gnuplot ended with an error status or left a plot
+// file of the script missing, empty or cut short, or when the script could not be written whole (then
+// nothing runs).
 bool drevane_plots(const DrevaneRun& run, const GnuplotScript& script);
 
 }  // namespace velkor

@@ -144,10 +144,12 @@ std::vector<bool> replaced_by_later(const ua_type& ua) {
 void steady_outputs(Run& run) {
     ua_type& ua = run.ua;
     const bool plots = gnuplot_writes_plots(ua.io_option_output, ua.io_option_input);
-    // TEX and PDF plots are converted to pdf and their pictures deleted: of two variables with one file name
-    // the later one's conversion would find no picture left. The earlier plot, which the later one replaces
-    // in every format, is left out there (no plot commands, no conversion).
-    const bool converted = ua.io_option_output == io_output_tex || ua.io_option_output == io_output_pdf;
+    // Of two variables with one file name the later one's files replace the earlier one's, so the earlier
+    // plot is left out (no plot commands, no conversion) in every format whose plot is a file. gnuplot then
+    // writes each plot file once: it opens the next output before it closes the last one, so a name set
+    // twice would end the later plot with the earlier one's last buffered bytes; and with TEX and PDF output
+    // the later conversion would find no picture left. WIN draws every plot in a window of its own.
+    const bool plot_files = ua.io_option_output != io_output_win;
     const std::vector<bool> replaced = replaced_by_later(ua);
     std::vector<int> left_out;  // variables without plot commands in the script
     for (int ivar = 0; ivar < ua.nvar; ++ivar) {
@@ -160,7 +162,7 @@ void steady_outputs(Run& run) {
                 left_out_line(ua, ivar, "plot");
                 left_out.push_back(ivar);
             }
-        } else if (plots && converted && replaced[static_cast<std::size_t>(ivar)]) {
+        } else if (plots && plot_files && replaced[static_cast<std::size_t>(ivar)]) {
             left_out.push_back(ivar);
         } else if (io_w_gnuplot(ua, run.script, ivar) != 0) {
             run.incomplete = true;
