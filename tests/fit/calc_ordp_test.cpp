@@ -99,8 +99,8 @@ TEST(CalcOrdp, SeriesItCannotUseAreRefused) {
         {"first step 0", {0, 2, 3}, {1, 2, 4}, 3},
         {"a later step 0", {1, 0, 3}, {1, 2, 4}, 3},
         {"a step that is not a number", {1, 2, nan, 4}, {1, 2, 4, 8}, 4},
-        {"a step below 0", {1, -2, 3}, {1, 2, 4}, 3},
-        {"a first step below 0", {-1, 2, 3}, {1, 2, 4}, 3},
+        {"steps of both signs, a later one below 0", {1, -2, 3}, {1, 2, 4}, 3},
+        {"steps of both signs, the first below 0", {-1, 2, 3}, {1, 2, 4}, 3},
         {"a first step whose inverse overflows", {1e-310, 2e-310, 4e-310}, {1, 2, 4}, 3},
         {"an infinite step", {1, 2, HUGE_VAL}, {1, 2, 4}, 3},
         {"a solution that is not a number", {1, 2, 4}, {1, nan, 4}, 3},
@@ -121,7 +121,7 @@ TEST(CalcOrdp, SeriesItCannotUseAreRefused) {
 
 TEST(CalcOrdp, StepsAllBelowZeroAreFittedAsThePositiveSeries) {
     // Scaled by the first step, steps that are all below 0 give the positive ratios of the positive series,
-    // bit for bit: the same fit and outputs (the report shows the steps as given).
+    // bit for bit: the same fit and outputs.
     InTempDir t;
     const Vec h{1, 1.25, 1.5625, 1.953125, 2.44140625};
     const Vec phi{0.0254351, 0.0255802, 0.0258163, 0.0261528, 0.0266683};

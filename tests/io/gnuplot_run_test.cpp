@@ -278,65 +278,127 @@ TEST_F(GnuplotRun, ErrorStatusesAndPlotsLeftOut) {
     }
 }
 
-// After a gnuplot run with status 0, each plot file of the script is looked at once (two blocks with one
-// file name ask for it twice), for TEX with the eps beside it; one that is not whole gets its WARNING line
-// and the run is told that an output is missing. Plots without a block in the script (a variable left out)
-// are not looked for. A picture that is not whole is not converted, and an earlier run's pdf of it is deleted
-// (without a message: it exists).
-TEST_F(GnuplotRun, PlotFilesOfTheScriptAreLookedAt) {
-    // A gnuplot that makes whole PNG files, except an empty gnu_case_CD.png; TEX pictures cut short.
-    stub("gnuplot",
-         "printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\0IEND\\256B`\\202' > gnu_case_CL.png\n"
-         ": > gnu_case_CD.png\n"
-         "printf '\\\\begingroup\\n\\\\endgroup\\n' > gnu_case_CD.tex\n"
-         "printf '%%!PS-Adobe-2.0 EPSF-2.0\\nshowpage\\n' > gnu_case_CD.eps\n");
-    converting_epstopdf();
+// After every gnuplot run, whatever its exit status, each plot file of the script is looked at once (two
+// blocks with one file name ask for it twice), for TEX with the eps beside it; one that is not whole gets its
+// WARNING line and the run is told that an output is missing, as it is after an error status alone. Plots
+// without a block in the script (a variable left out) are not looked for. A picture that is not whole is not
+// converted and stays; velkor deletes an earlier run's pdf of it (without a message: it exists), drevane
+// deletes nothing. After every epstopdf run, whatever its status, the pdf is looked at; only a run with status
+// 0 that left its pdf whole costs the picture (velkor).
+TEST_F(GnuplotRun, PlotFilesAreLookedAtAfterEveryRun) {
+    // gnuplot's plots: gnu_case_CL.png whole, gnu_case_CD.png empty, gnu_case_CM.png never written; the TeX
+    // texts whole, the picture of CD cut short after its showpage, that of CL whole.
+    const std::string plots =
+        "printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\0IEND\\256B`\\202' > gnu_case_CL.png\n"
+        ": > gnu_case_CD.png\n"
+        "printf '\\\\begingroup\\n\\\\endgroup\\n' > gnu_case_CD.tex\n"
+        "printf '\\\\begingroup\\n\\\\endgroup\\n' > gnu_case_CL.tex\n"
+        "printf '%%!PS-Adobe-2.0 EPSF-2.0\\nshowpage\\n' > gnu_case_CD.eps\n"
+        "printf '%%!PS-Adobe-2.0 EPSF-2.0\\nshowpage\\n%%%%Trailer\\n' > gnu_case_CL.eps\n";
+    const std::string convert(converting);
+    // epstopdf that leaves an empty pdf, or a pdf cut short.
+    const std::string empty_pdf = "for a in \"$@\"; do last=$a; done\n: > \"${last%.*}.pdf\"\n";
+    const std::string cut_pdf = "for a in \"$@\"; do last=$a; done\nprintf '%%PDF-1.4\\n' > \"${last%.*}.pdf\"\n";
+    const std::vector<IterrPlot> iterr_plots = {{"CD", "case_CD"}, {"CL", "case_CL"}};
+    auto velkor = [](int outformat, std::vector<std::string> files, std::vector<Variable> vars) {
+        return [=] {
+            GnuplotScript script;
+            script.plot_files = files;
+            return io_do_gnuplot(steady_study(outformat, vars), script);
+        };
+    };
     struct Case {
         std::string what;
-        int outformat;
-        std::vector<std::string> plot_files;
+        std::string gnuplot_tail;
+        std::string epstopdf_tail;
+        std::function<bool()> runs;
         std::string out;
+        bool missing;                      // an output is missing: the run ends with status 2
+        std::vector<std::string> present;  // files after the run (besides the plots gnuplot made)
+        std::vector<std::string> absent;
     };
+    const std::string running = " Running gnuplot...\n";
     const std::vector<Case> cases = {
-        {"PNG, one file named twice", io_output_png, {"gnu_case_CD.png", "gnu_case_CL.png", "gnu_case_CD.png"},
-         " Running gnuplot...\n WARNING: plot gnu_case_CD.png not made: gnuplot left it empty\n"},
-        {"PNG, the empty plot left out", io_output_png, {"gnu_case_CL.png"}, " Running gnuplot...\n"},
-        // The picture cut short is not converted.
-        {"TEX", io_output_tex, {"gnu_case_CD.tex"},
-         " Running gnuplot...\n WARNING: plot gnu_case_CD.eps not made: gnuplot left it cut short\n"},
+        {"PNG, one file named twice", plots, convert,
+         velkor(io_output_png, {"gnu_case_CD.png", "gnu_case_CL.png", "gnu_case_CD.png"}, {{"CD"}}),
+         running + " WARNING: plot gnu_case_CD.png not made: gnuplot left it empty\n", true, {}, {}},
+        {"PNG, the empty plot left out", plots, convert, velkor(io_output_png, {"gnu_case_CL.png"}, {{"CD"}}), running,
+         false, {"gnu_case_CD.pdf"}, {}},
+        {"PNG, gnuplot status 1, its plot whole", plots + "exit 1\n", convert,
+         velkor(io_output_png, {"gnu_case_CL.png"}, {{"CD"}}), running, true, {}, {}},
+        {"PNG, gnuplot status 1, plots empty and missing", plots + "exit 1\n", convert,
+         velkor(io_output_png, {"gnu_case_CD.png", "gnu_case_CL.png", "gnu_case_CM.png"}, {{"CD"}}),
+         running +
+             " WARNING: plot gnu_case_CD.png not made: gnuplot left it empty\n"
+             " WARNING: plot gnu_case_CM.png not made: gnuplot did not write it\n",
+         true, {}, {}},
+        {"PNG, gnuplot ended by a signal, a plot missing", plots + "kill -9 $$\n", convert,
+         velkor(io_output_png, {"gnu_case_CM.png"}, {{"CD"}}),
+         running + " WARNING: plot gnu_case_CM.png not made: gnuplot did not write it\n", true, {}, {}},
+        // The picture cut short is not converted, after status 0 as after status 1; the whole one is.
+        {"TEX, a picture cut short", plots, convert, velkor(io_output_tex, {"gnu_case_CD.tex"}, {{"CD"}}),
+         running + " WARNING: plot gnu_case_CD.eps not made: gnuplot left it cut short\n", true, {"gnu_case_CD.eps"},
+         {"gnu_case_CD.pdf"}},
+        {"TEX, gnuplot status 1, a picture cut short", plots + "exit 1\n", convert,
+         velkor(io_output_tex, {"gnu_case_CD.tex", "gnu_case_CL.tex"}, {{"CD"}, {"CL"}}),
+         running +
+             " WARNING: plot gnu_case_CD.eps not made: gnuplot left it cut short\n"
+             " Converting eps to pdf for variable CL...\n",
+         true, {"gnu_case_CD.eps", "gnu_case_CL.pdf"}, {"gnu_case_CD.pdf", "gnu_case_CL.eps"}},
+        // A conversion that ends with an error status costs no picture, though its pdf looks whole.
+        {"TEX, epstopdf status 1, its pdf whole", plots, convert + "exit 1\n",
+         velkor(io_output_tex, {"gnu_case_CL.tex"}, {{"CL"}}), running + " Converting eps to pdf for variable CL...\n",
+         true, {"gnu_case_CL.eps", "gnu_case_CL.pdf"}, {}},
+        {"TEX, epstopdf status 1, its pdf empty", plots, empty_pdf + "exit 1\n",
+         velkor(io_output_tex, {"gnu_case_CL.tex"}, {{"CL"}}),
+         running +
+             " Converting eps to pdf for variable CL...\n"
+             " WARNING: plot gnu_case_CL.pdf not made: epstopdf left it empty\n",
+         true, {"gnu_case_CL.eps"}, {}},
+        {"PDF, epstopdf status 0, its pdf cut short",
+         "printf '%%!PS-Adobe-2.0\\nshowpage\\n%%%%Trailer\\n%%%%Pages: 1\\n' > gnu_case_CL.ps\n", cut_pdf,
+         velkor(io_output_pdf, {"gnu_case_CL.ps"}, {{"CL"}}),
+         running +
+             " Converting ps to pdf for variable CL...\n"
+             " WARNING: plot gnu_case_CL.pdf not made: epstopdf left it cut short\n",
+         true, {"gnu_case_CL.ps"}, {}},
+        // drevane's conversions: the picture cut short is passed over (no line), the pdf of the other looked at;
+        // nothing is deleted.
+        {"drevane TEX", plots, cut_pdf,
+         [&] {
+             GnuplotScript script;
+             script.plot_files = {"gnu_case_CD.tex", "gnu_case_CL.tex"};
+             return io_do_gnuplot_iterr(io_output_tex, script, iterr_plots);
+         },
+         running +
+             " WARNING: plot gnu_case_CD.eps not made: gnuplot left it cut short\n"
+             " Converting eps to pdf for variable CL...\n"
+             " WARNING: plot gnu_case_CL.pdf not made: epstopdf left it cut short\n",
+         true, {"gnu_case_CD.eps", "gnu_case_CD.pdf", "gnu_case_CL.eps"}, {}},
     };
-    write_text(work() / "gnu_case_CD.pdf", "an earlier run's pdf");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GnuplotScript script;
-        script.plot_files = c.plot_files;
-        const bool missing = c.out.find("WARNING") != std::string::npos;
+        for (const auto& e : fs::directory_iterator(work())) fs::remove_all(e.path());
+        fs::remove(calls_file());
+        stub("gnuplot", c.gnuplot_tail);
+        stub("epstopdf", c.epstopdf_tail);
+        write_text(work() / "gnu_case_CD.pdf", "an earlier run's pdf");
+        write_text(work() / "gnu_case_CL.pdf", "an earlier run's pdf");
         EXPECT_EQ(run([&] {
-                      if (io_do_gnuplot(steady_study(c.outformat, {{"CD"}}), script)) return;
+                      if (c.runs()) return;
                       console_flush();
                       ::_exit(7);
                   }),
-                  missing ? 7 : 0);
+                  c.missing ? 7 : 0);
         EXPECT_EQ(out(), c.out);
         EXPECT_EQ(err(), "");
+        for (const std::string& file : c.present) EXPECT_TRUE(exists(file)) << file;
+        for (const std::string& file : c.absent) EXPECT_FALSE(exists(file)) << file;
+        // A picture that a WARNING line names is not converted.
+        if (c.out.find("gnu_case_CD.eps not made") != std::string::npos) {
+            EXPECT_EQ(calls().find("[gnu_case_CD.eps]"), std::string::npos) << calls();
+        }
     }
-    EXPECT_FALSE(exists("gnu_case_CD.pdf"));
-    EXPECT_TRUE(exists("gnu_case_CD.eps"));
-    EXPECT_EQ(calls().find("epstopdf"), std::string::npos) << calls();
-
-    // A conversion that ends with an error status costs no picture, though its pdf looks whole.
-    stub("gnuplot");
-    stub("epstopdf", std::string(converting) + "exit 1\n");
-    write_text(work() / "gnu_case_CD.eps", "%!PS-Adobe-2.0 EPSF-2.0\nshowpage\n%%Trailer\n");
-    EXPECT_EQ(run([] {
-                  if (io_do_gnuplot(steady_study(io_output_tex, {{"CD"}}), GnuplotScript{})) return;
-                  console_flush();
-                  ::_exit(7);
-              }),
-              7);
-    EXPECT_EQ(out(), " Running gnuplot...\n Converting eps to pdf for variable CD...\n");
-    EXPECT_TRUE(exists("gnu_case_CD.pdf"));
-    EXPECT_TRUE(exists("gnu_case_CD.eps"));
 }
 
 // TEC, FILES and FIELD input run nothing and print nothing.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace velkor {
@@ -75,8 +76,9 @@ TEST(PlotFileEnds, EndingsOfEachKind) {
     }
 }
 
-// On disk: a missing name (also a folder of it), an empty file, a file cut short and a whole one, also one
-// longer than the tail that is read.
+// On disk: a missing name (also a folder or a FIFO of it), an empty file, a file cut short and a whole one,
+// also one longer than the tail that is read. The file is opened before it is asked what it is, without
+// blocking: a FIFO without a writer, opened for reading in the ordinary way, would hold the run for good.
 TEST(PlotFileEnds, FilesOnDisk) {
     const ScratchDir dir("plot_files");
     const std::string pdf_end = "startxref\n4429\n%%EOF\n";
@@ -85,6 +87,7 @@ TEST(PlotFileEnds, FilesOnDisk) {
     write_text(dir / "empty.png", "");
     write_text(dir / "whole.png", "\x89PNG\r\n\x1a\n"s + iend);
     fs::create_directory(dir / "folder.png");
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
     struct Case {
         std::string name;
         PlotFileState state;
@@ -96,6 +99,7 @@ TEST(PlotFileEnds, FilesOnDisk) {
         {"empty.png", PlotFileState::empty, "left it empty"},
         {"whole.png", PlotFileState::whole, ""},
         {"folder.png", PlotFileState::missing, "did not write it"},
+        {"fifo.png", PlotFileState::missing, "did not write it"},
         {"none.png", PlotFileState::missing, "did not write it"},
     };
     for (const Case& c : cases) {
