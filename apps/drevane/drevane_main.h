@@ -15,10 +15,10 @@ void drevane_startup_lines();
 
 // The whole program on the arguments (without the program name) and the prompt answers on `in`: start-up,
 // arguments, history, changes, start line, analysis, plots. Returns normal, or incomplete when an output
-// file could not be written, a variable was left out with an ERROR line or gnuplot ended with an error
-// status; the caller ends with it (quiet_stop). The other ends do not return: exit
-// status 0 after the usage text, 1 after an error message on standard output or one line on standard error
-// for an answer or data line that is not a number, 124 when gnuplot cannot be run.
+// file could not be written, a variable was left out with an ERROR line, or gnuplot ended with an error
+// status or left a plot file missing, empty or cut short; the caller ends with it (quiet_stop). The other ends
+// do not return: exit status 0 after the usage text, 1 after an error message on standard output or one line
+// on standard error for an answer or data line that is not a number, 124 when gnuplot cannot be run.
 StopStatus drevane_program(std::span<const std::string> args, std::istream& in);
 
 }  // namespace velkor
