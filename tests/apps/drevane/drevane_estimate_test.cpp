@@ -367,6 +367,52 @@ TEST(DrevaneEstimate, FileRoots) {
     for (const Case& c : cases) EXPECT_EQ(drevane_file_root(c.root, c.name), c.file_root) << c.name;
 }
 
+// A variable's plot is left out when a later variable with the same file root writes its files (its window
+// gives a fit), so that gnuplot writes each plot file once. The roots are compared as file names: a "/"
+// against a "div" and trailing blanks match, letter case does not. A later variable without a fit window
+// (constant, too few data lines) writes nothing and replaces nothing, so an earlier one keeps its plot; of
+// three with one root, each is replaced by the last one after it that writes.
+TEST(DrevaneEstimate, ReplacedPlots) {
+    const WindowKind ok = WindowKind::ok;
+    const WindowKind constant = WindowKind::constant;
+    const WindowKind too_small = WindowKind::too_small;
+    struct Case {
+        std::string what;
+        std::vector<std::string> names;
+        std::vector<WindowKind> kinds;
+        std::vector<bool> replaced;
+    };
+    const std::vector<Case> cases = {
+        {"no variable", {}, {}, {}},
+        {"no shared root", {"X", "Z", "M"}, {ok, ok, ok}, {false, false, false}},
+        {"a name twice, the later one with a fit", {"C_D", "C_D"}, {ok, ok}, {true, false}},
+        {"a slash against div", {"a/b", "adivb"}, {ok, ok}, {true, false}},
+        {"div against a slash", {"adivb", "a/b"}, {ok, ok}, {true, false}},
+        {"trailing blanks", {"C_D  ", "C_D"}, {ok, ok}, {true, false}},
+        {"letter case", {"C_D", "c_d"}, {ok, ok}, {false, false}},
+        {"three of one root", {"//", "/div", "divdiv"}, {ok, ok, ok}, {true, true, false}},
+        {"pairs interleaved", {"A", "B", "A", "B"}, {ok, ok, ok, ok}, {true, true, false, false}},
+        {"the later one constant", {"C_D", "C_D"}, {ok, constant}, {false, false}},
+        {"the later one too small", {"C_D", "C_D"}, {ok, too_small}, {false, false}},
+        {"the earlier one constant", {"C_D", "C_D"}, {constant, ok}, {true, false}},
+        {"the earlier one too small", {"C_D", "C_D"}, {too_small, ok}, {true, false}},
+        {"three, the last one constant", {"C_D", "C_D", "C_D"}, {ok, ok, constant}, {true, false, false}},
+        {"three, the middle one constant", {"C_D", "C_D", "C_D"}, {ok, constant, ok}, {true, true, false}},
+        {"three, none after the first with a fit", {"C_D", "C_D", "C_D"}, {ok, too_small, constant},
+         {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.names.size(), c.kinds.size()) << c.what;
+        DrevaneRun run;
+        run.root = "h";
+        run.VARNAME = c.names;
+        run.nvar = static_cast<int>(c.names.size());
+        std::vector<Window> windows;
+        for (const WindowKind kind : c.kinds) windows.push_back({.kind = kind});
+        EXPECT_EQ(drevane_replaced_plots(run, windows), c.replaced) << c.what;
+    }
+}
+
 // The analysis of a history of five variables: a converging one, a constant one, one whose changes all lie
 // below the tolerance (the automatic rule takes over), one whose changes grow, one without any decay.
 TEST(DrevaneEstimate, AnalysisOfEveryVariable) {

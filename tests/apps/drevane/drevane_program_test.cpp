@@ -2,7 +2,6 @@
 // file it writes, in a fresh working directory. gnuplot is a stand-in on a private PATH that logs its call;
 // the bundled examples are run once through the real gnuplot when it is installed.
 #include "../../io/scratch_dir.h"
-#include "io/plot_files.h"
 
 #include <gtest/gtest.h>
 
@@ -374,18 +373,28 @@ TEST_F(DrevaneProgram, NumberArgumentsKeepTheirValues) {
     }
 }
 
-// Labels that give the same file names (a name twice, "/" against "div") are named before the outputs;
-// the later variable's files then replace the earlier's.
-TEST_F(DrevaneProgram, SharedFileNamesAreNamed) {
-    std::string text = "## x\n## Counter C_D C_D a/b adivb\n";
+// A history of forces over 12 iterations with the names of `header` ("C_D C_D a/b adivb"): variable k (from
+// 1) is k + 2^-i at iteration i. All change alike, so every fit is the same; only the value differs, and with
+// it the error in percent in each screen row, table row and plot title.
+std::string twin_force_history(const std::string& header) {
+    std::string text = "## x\n## Counter " + header + "\n";
     for (int i = 1; i <= 12; ++i) {
         const double d = 1.0 / (1 << i);
         text += std::to_string(i) + " " + std::to_string(1.0 + d) + " " + std::to_string(2.0 + d) + " " +
                 std::to_string(3.0 + d) + " " + std::to_string(4.0 + d) + "\n";
     }
-    write_text(work() / "twin_force.dat", text);
+    return text;
+}
+
+// Labels that give the same file names (a name twice, "/" against "div") are named before the outputs;
+// the later variable's files then replace the earlier's. Each variable keeps its screen row and table row,
+// but the script holds one block per file root, the later variable's, so that gnuplot writes each plot file
+// once (a name set twice lets the earlier plot's last buffered bytes land behind the later plot).
+TEST_F(DrevaneProgram, SharedFileNamesAreNamed) {
+    write_text(work() / "twin_force.dat", twin_force_history("C_D C_D a/b adivb"));
     const ProgramRun r = run({"twin_force.dat", "1", "auto"}, "");
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     const std::string warnings =
         "niter     = 12\n"
         " WARNING: variables C_D (1) and C_D (2) get the same output files (tec_twin_force_C_D.dat); the second "
@@ -394,9 +403,199 @@ TEST_F(DrevaneProgram, SharedFileNamesAreNamed) {
         "replaces the first\n"
         "nskip     = 0\n";
     EXPECT_NE(r.out.find(warnings), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("Var It_no  n_it   dPhi_no dPhi_no_fit Error_it     %       p\n"
+                                "  1    12    12  2.44E-04    4.64E-04  9.9E-04 0.099  -0.275\n"
+                                "  2    12    12  2.44E-04    4.64E-04  9.9E-04 0.049  -0.275\n"
+                                "  3    12    12  2.44E-04    4.64E-04  9.9E-04 0.033  -0.275\n"
+                                "  4    12    12  2.44E-04    4.64E-04  9.9E-04 0.025  -0.275\n"
+                                " Running gnuplot...\n"))
+        << r.out;
     EXPECT_EQ(files(), (std::vector<std::string>{"gnu_twin_force_C_D.png", "gnu_twin_force_adivb.png",
                                                  "plot_kvr.gplot", "table_twin_force.tex", "tec_twin_force_C_D.dat",
                                                  "tec_twin_force_adivb.dat", "twin_force.dat"}));
+    EXPECT_EQ(written("table_twin_force.tex"),
+              "    \\begin{tabular}{|l|r|r|}\n"
+              "      \\hline\n"
+              "      Item & $\\phi_{i}$ & $\\delta$ \\\\\n"
+              "      \\hline\n"
+              "      \\ensuremath{C_D} & $1.00 \\times 10^{+0}$ & $ 0.099\\%$ \\\\\n"
+              "      \\ensuremath{C_D} & $2.00 \\times 10^{+0}$ & $ 0.049\\%$ \\\\\n"
+              "      \\ensuremath{a/b} & $3.00 \\times 10^{+0}$ & $ 0.033\\%$ \\\\\n"
+              "      \\ensuremath{adivb} & $4.00 \\times 10^{+0}$ & $ 0.025\\%$ \\\\\n"
+              "      \\hline\n"
+              "    \\end{tabular}\n");
+    // The Tecplot files are the later variables'.
+    for (const auto& [file, head] :
+         {std::pair{"tec_twin_force_C_D.dat"s, " variables= \"iteration\" \"<greek>D</greek>C<sub>D</sub>\"\n"
+                                                " ZONE T=\"Variable2 \" F=POINT, I=12\n"s},
+          std::pair{"tec_twin_force_adivb.dat"s, " variables= \"iteration\" \"<greek>D</greek>adivb\"\n"
+                                                  " ZONE T=\"Variable4 \" F=POINT, I=12\n"s}}) {
+        EXPECT_EQ(written(file).substr(0, head.size()), head) << file;
+    }
+    const std::string script = written("plot_kvr.gplot");
+    const std::size_t blocks = script.find("set output");
+    ASSERT_NE(blocks, std::string::npos) << script;
+    EXPECT_EQ(script.substr(blocks),
+              "set output \"gnu_twin_force_C_D.png\"\n"
+              "set xrange [0:*]\n"
+              "set ylabel '{d}C_D' offset 1,0\n"
+              "\n"
+              "plot \"tec_twin_force_C_D.dat\" every :::0::0 u 1:2 w l ls 1 title 'Data', \\\n"
+              "  \"tec_twin_force_C_D.dat\" every :::1::1 u 1:2 w l ls 3 title 'Fit, U=0.049%' \n"
+              "\n"
+              "set output \"gnu_twin_force_adivb.png\"\n"
+              "set xrange [0:*]\n"
+              "set ylabel '{d}adivb' offset 1,0\n"
+              "\n"
+              "plot \"tec_twin_force_adivb.dat\" every :::0::0 u 1:2 w l ls 1 title 'Data', \\\n"
+              "  \"tec_twin_force_adivb.dat\" every :::1::1 u 1:2 w l ls 3 title 'Fit, U=0.025%' \n"
+              "\n");
+    EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+}
+
+// Through the real gnuplot, a plot file that two variables share is made once and whole (status 0, no "not
+// made" line), and it is byte for byte the plot that the later variable gets when the earlier one has a name
+// of its own. gnuplot's PNG files hold nothing that changes from run to run (such as a date): a second run
+// of the renamed history makes the same bytes, so a difference is the earlier plot's doing. Whether a second
+// block for one file shows in the bytes depends on how gnuplot buffers its output (the one installed here may
+// not show it): SharedFileNamesAreNamed checks the script itself.
+TEST_F(DrevaneProgram, SharedPlotFileIsTheLaterVariablesThroughGnuplot) {
+#ifndef VELKOR_GNUPLOT
+    GTEST_SKIP() << "gnuplot is not installed";
+#else
+    const std::string path = fs::path(VELKOR_GNUPLOT).parent_path().string() + ":/usr/bin:/bin";
+    const std::vector<std::string> shared_plots = {"gnu_twin_force_C_D.png", "gnu_twin_force_adivb.png"};
+    auto clear = [&] {
+        for (const std::string& name : files()) fs::remove_all(work() / name);
+    };
+    auto plots_of_run = [&](const std::string& header) {
+        clear();
+        write_text(work() / "twin_force.dat", twin_force_history(header));
+        const ProgramRun r = run({"twin_force.dat", "1", "auto"}, "", path);
+        EXPECT_EQ(r.status, 0) << header << ": " << r.out;
+        EXPECT_EQ(r.err, "") << header << ": gnuplot reported: " << r.err;
+        EXPECT_TRUE(r.out.ends_with(" Running gnuplot...\n")) << header << ": " << r.out;
+        std::map<std::string, std::string> plots;
+        for (const std::string& name : files()) {
+            if (name.ends_with(".png")) plots[name] = written(name);
+        }
+        return plots;
+    };
+
+    const std::map<std::string, std::string> renamed = plots_of_run("C_E C_D a_b adivb");
+    ASSERT_EQ(renamed.size(), 4u);
+    EXPECT_EQ(plots_of_run("C_E C_D a_b adivb"), renamed);
+    // The earlier variables' own plots differ from the later ones': either left in a shared file would show.
+    EXPECT_NE(renamed.at("gnu_twin_force_C_E.png"), renamed.at("gnu_twin_force_C_D.png"));
+    EXPECT_NE(renamed.at("gnu_twin_force_a_b.png"), renamed.at("gnu_twin_force_adivb.png"));
+
+    const std::map<std::string, std::string> shared = plots_of_run("C_D C_D a/b adivb");
+    ASSERT_EQ(shared.size(), 2u);
+    for (const std::string& plot : shared_plots) {
+        EXPECT_EQ(written(plot).substr(0, 8), "\x89PNG\r\n\x1a\n") << plot;
+        EXPECT_TRUE(shared.at(plot) == renamed.at(plot)) << plot << ": " << shared.at(plot).size() << " bytes, "
+                                                         << renamed.at(plot).size() << " alone";
+    }
+#endif
+}
+
+// A history of forces over 12 iterations whose header names C_D twice, then `later`: the first C_D converges
+// (1 + 2^-i at iteration i), the second is `later_values`, each value written with 16 digits.
+std::string shared_c_d_history(const std::string& later, const std::vector<double>& later_values) {
+    std::string text = "## x\n## Counter C_D " + later + "\n";
+    for (int i = 1; i <= 12; ++i) {
+        std::array<char, 80> line{};
+        std::snprintf(line.data(), line.size(), "%d %.15e %.15e\n", i, 1.0 + std::pow(0.5, i),
+                      later_values[static_cast<std::size_t>(i - 1)]);
+        text += line.data();
+    }
+    return text;
+}
+
+// A later variable of a shared name that writes no files (constant, or too few data lines in its window)
+// replaces nothing: the earlier one keeps its Tecplot file and its plot block. One whose fit diverges writes
+// its Tecplot file (the data zone alone) over the earlier one's but no plot block, so the shared root gets no
+// plot at all. Either way the earlier variable keeps its screen row and table row. Each run is compared with
+// the run whose later variable is named C_X: the outputs are the same, C_X read as C_D, but for the WARNING
+// line naming the two and, for the diverging one, the earlier variable's plot.
+TEST_F(DrevaneProgram, ALaterVariableWithoutAPlotReplacesNone) {
+    std::vector<double> constant(12, 5.0);
+    std::vector<double> no_decay;  // changes of 1e-8, below the tolerance: the automatic rule finds no window
+    std::vector<double> growing;
+    for (int i = 1; i <= 12; ++i) {
+        no_decay.push_back(1e-8 * i);
+        growing.push_back(std::pow(2.0, i));
+    }
+    struct Case {
+        std::string what;
+        std::vector<double> later;
+        int status;
+        bool earlier_plot;       // the earlier variable's plot block stays
+        std::string later_line;  // a line of standard output for the later variable
+    };
+    const std::vector<Case> cases = {
+        {"constant", constant, 0, true, "  2  Variable C_D is constant\n"},
+        {"too few data lines", no_decay, 2, true, " ERROR: number of iterations is too small for variable C_D\n"},
+        {"diverging", growing, 0, false, " Divergence for Variable 2\n"},
+    };
+    // C_X as it stands and as the Tecplot title writes it.
+    auto as_c_d = [](std::string text) {
+        for (const auto& [x, d] : {std::pair{"C_X"s, "C_D"s}, std::pair{"C<sub>X</sub>"s, "C<sub>D</sub>"s}}) {
+            for (std::size_t at = text.find(x); at != std::string::npos; at = text.find(x, at)) {
+                text.replace(at, x.size(), d);
+            }
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : files()) fs::remove_all(work() / name);
+        write_text(work() / "twin_force.dat", shared_c_d_history("C_X", c.later));
+        const ProgramRun apart = run({"twin_force.dat", "1", "1e-6"});
+        ASSERT_EQ(apart.status, c.status) << apart.out;
+        const std::string apart_table = written("table_twin_force.tex");
+        const std::string apart_script = written("plot_kvr.gplot");
+        const std::string apart_earlier_tec = written("tec_twin_force_C_D.dat");
+        const std::string apart_later_tec = c.earlier_plot ? "" : as_c_d(written("tec_twin_force_C_X.dat"));
+        ASSERT_EQ(c.earlier_plot, !fs::exists(work() / "tec_twin_force_C_X.dat"));
+
+        for (const std::string& name : files()) fs::remove_all(work() / name);
+        fs::remove(log());
+        write_text(work() / "twin_force.dat", shared_c_d_history("C_D", c.later));
+        const ProgramRun r = run({"twin_force.dat", "1", "1e-6"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "");
+        std::string expected_out = as_c_d(apart.out);
+        const std::string niter = "niter     = 12\n";
+        ASSERT_NE(expected_out.find(niter), std::string::npos) << apart.out;
+        expected_out.insert(expected_out.find(niter) + niter.size(),
+                            " WARNING: variables C_D (1) and C_D (2) get the same output files "
+                            "(tec_twin_force_C_D.dat); the second replaces the first\n");
+        EXPECT_EQ(r.out, expected_out);
+        EXPECT_NE(r.out.find("\n  1    12    12  "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\n" + c.later_line), std::string::npos) << r.out;
+        EXPECT_EQ(written("table_twin_force.tex"), apart_table);
+        EXPECT_NE(apart_table.find("\\ensuremath{C_D} & "), std::string::npos) << apart_table;
+        EXPECT_EQ(slurp(log()), "gnuplot [plot_kvr.gplot]\n");
+        if (c.earlier_plot) {
+            EXPECT_EQ(written("plot_kvr.gplot"), apart_script);
+            EXPECT_NE(apart_script.find("set output \"gnu_twin_force_C_D.png\""), std::string::npos) << apart_script;
+            EXPECT_EQ(written("tec_twin_force_C_D.dat"), apart_earlier_tec);
+            EXPECT_EQ(files(), (std::vector<std::string>{"gnu_twin_force_C_D.png", "plot_kvr.gplot",
+                                                         "table_twin_force.tex", "tec_twin_force_C_D.dat",
+                                                         "twin_force.dat"}));
+        } else {
+            // The script's header alone: the run without the shared name has the earlier block only.
+            const std::size_t block = apart_script.find("set output \"gnu_twin_force_C_D.png\"");
+            ASSERT_NE(block, std::string::npos) << apart_script;
+            EXPECT_EQ(apart_script.find("set output", block + 1), std::string::npos) << apart_script;
+            EXPECT_EQ(written("plot_kvr.gplot"), apart_script.substr(0, block));
+            EXPECT_EQ(written("tec_twin_force_C_D.dat"), apart_later_tec);
+            EXPECT_EQ(apart_later_tec.find("Fit p="), std::string::npos) << apart_later_tec;
+            EXPECT_EQ(files(), (std::vector<std::string>{"plot_kvr.gplot", "table_twin_force.tex",
+                                                         "tec_twin_force_C_D.dat", "twin_force.dat"}));
+        }
+    }
 }
 
 // A history written with decimal commas is read as today (a comma separates numbers, the values beyond the
@@ -628,25 +827,40 @@ TEST_F(DrevaneProgram, SmallDiskLeavesOutTheVariablesItCuts) {
     EXPECT_GE(cut_short, 1) << r.out;
 }
 
-// gnuplot that ends with status 0 but leaves plots missing, empty or cut in half (as a full disk leaves them):
-// each is named in a WARNING line after " Running gnuplot...", in the script's order, and the run ends with
-// status 2. The screen report, the Tecplot files and the table are those of the normal run.
+// gnuplot that leaves plots missing, empty or cut in half (as a full disk leaves them): each is named in a
+// WARNING line after " Running gnuplot...", in the script's order, and the run ends with status 2. The plots
+// are looked at whatever way gnuplot ended: with status 0 (it need not report a full disk), with an error
+// status or by a signal (it may have stopped before a plot or inside one); after an error the run ends with
+// status 2 also when every plot is whole. The screen report, the Tecplot files and the table are those of the
+// normal run.
 TEST_F(DrevaneProgram, PlotsLeftMissingEmptyOrCutAreNotMade) {
     copy_data("tower_moment.dat");
     const std::string png = "\x89PNG\r\n\x1a\n\0\0\0\0IEND\xae\x42\x60\x82"s;
+    const std::string n_cut = " WARNING: plot gnu_tower_moment_N.png not made: gnuplot left it cut short\n";
+    const std::string n_empty = " WARNING: plot gnu_tower_moment_N.png not made: gnuplot left it empty\n";
+    const std::string n_missing = " WARNING: plot gnu_tower_moment_N.png not made: gnuplot did not write it\n";
+    const std::string c_m_cut = " WARNING: plot gnu_tower_moment_C_m.png not made: gnuplot left it cut short\n";
+    const std::string c_m_empty = " WARNING: plot gnu_tower_moment_C_m.png not made: gnuplot left it empty\n";
+    const std::string c_m_missing = " WARNING: plot gnu_tower_moment_C_m.png not made: gnuplot did not write it\n";
     struct Case {
         std::string n_how, c_m_how;  // what gnuplot leaves of the plots of N and C_m: whole, missing, empty, half
+        std::string end;             // the stand-in's last command
         std::string warnings;
     };
     const std::vector<Case> cases = {
-        {"half", "whole", " WARNING: plot gnu_tower_moment_N.png not made: gnuplot left it cut short\n"},
-        {"whole", "empty", " WARNING: plot gnu_tower_moment_C_m.png not made: gnuplot left it empty\n"},
-        {"empty", "missing",
-         " WARNING: plot gnu_tower_moment_N.png not made: gnuplot left it empty\n"
-         " WARNING: plot gnu_tower_moment_C_m.png not made: gnuplot did not write it\n"},
+        {"half", "whole", "exit 0", n_cut},
+        {"whole", "empty", "exit 0", c_m_empty},
+        {"empty", "missing", "exit 0", n_empty + c_m_missing},
+        {"whole", "whole", "exit 1", ""},
+        {"half", "missing", "exit 1", n_cut + c_m_missing},
+        {"whole", "half", "exit 3", c_m_cut},
+        {"empty", "whole", "exit 1", n_empty},
+        {"missing", "missing", "exit 1", n_missing + c_m_missing},
+        {"whole", "whole", "kill -KILL $$", ""},
+        {"half", "empty", "kill -KILL $$", n_cut + c_m_empty},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.n_how + " " + c.c_m_how);
+        SCOPED_TRACE(c.n_how + " " + c.c_m_how + ", " + c.end);
         for (const std::string& name : files()) {
             if (name != "tower_moment.dat") fs::remove_all(work() / name);
         }
@@ -659,7 +873,7 @@ TEST_F(DrevaneProgram, PlotsLeftMissingEmptyOrCutAreNotMade) {
             if (how == "empty") leave += ": > " + plot + "\n";
             if (how == "half") leave += "printf '\\211PNG\\r\\n\\032\\n\\0\\0' > " + plot + "\n";
         }
-        write_text(gnuplot, "#!/bin/sh\n" + make_plots + leave);
+        write_text(gnuplot, "#!/bin/sh\n" + make_plots + leave + c.end + "\n");
         fs::permissions(gnuplot, fs::perms::owner_all);
         const ProgramRun r = run({"tower_moment.dat", "1040", "1e-6"});
         EXPECT_EQ(r.status, 2);
@@ -676,6 +890,19 @@ TEST_F(DrevaneProgram, PlotsLeftMissingEmptyOrCutAreNotMade) {
             EXPECT_EQ(written("gnu_tower_moment_C_m.png"), png);
         }
     }
+}
+
+// What gnuplot left of a plot file, judged from its bytes against the `whole` plot of a run on an ample disk,
+// as the WARNING line names it: "did not write it" when it is missing, "" when it is that plot, "left it
+// empty", or "left it cut short", when it must be a first part of that plot.
+std::string fault_left(const fs::path& file, const std::string& whole) {
+    if (!fs::exists(file)) return "did not write it";
+    const std::string bytes = slurp(file);
+    if (bytes == whole) return "";
+    if (bytes.empty()) return "left it empty";
+    EXPECT_LT(bytes.size(), whole.size()) << file;
+    EXPECT_EQ(bytes, whole.substr(0, bytes.size())) << file;
+    return "left it cut short";
 }
 
 // The trial of a small disk with the real gnuplot: wing_forces.dat on a tmpfs of 100 KiB, the screen report
@@ -703,18 +930,16 @@ TEST_F(DrevaneProgram, SmallDiskWithTheRealGnuplot) {
                                     "tec_wing_forces_M.dat", "plot_kvr.gplot"}) {
         EXPECT_EQ(written(file), ample_files[file]) << file;
     }
-    // The screen is the ample run's, with a line for each plot that is not whole, in the script's order.
+    // The screen is the ample run's, with a line for each plot that is not the ample run's, in the script's
+    // order.
     std::string expected = ample.out;
     int not_made = 0;
     for (const std::string name : {"X", "Z", "M"}) {
         const std::string plot = "gnu_wing_forces_" + name + ".png";
-        const PlotFileState state = plot_file_state((small / plot).string());
-        if (state == PlotFileState::whole) {
-            EXPECT_EQ(written(plot), ample_files[plot]) << plot;
-            continue;
-        }
+        const std::string fault = fault_left(small / plot, ample_files[plot]);
+        if (fault.empty()) continue;
         ++not_made;
-        expected += " WARNING: plot " + plot + " not made: gnuplot " + std::string(plot_file_fault(state)) + "\n";
+        expected += " WARNING: plot " + plot + " not made: gnuplot " + fault + "\n";
     }
     EXPECT_GE(not_made, 1);
     EXPECT_EQ(mask_compiler(slurp(screen)), expected);
