@@ -13,18 +13,24 @@
 //
 // VELKOR_UPDATE_GOLDENS=1 writes the expected files from the runs instead; they are then read line by
 // line against the layouts before they are committed.
+#include "io/plot_files.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,11 +71,18 @@ bool updating() {
 // link to a device would be read without end); epstopdf logs and creates the pdf, or, as the real one does,
 // fails with a message when the picture it is given does not exist. Each file they make is a whole file of
 // its kind, as short as the kind allows (ending as the real programs' files end), unless the list `faults`
-// names it: a fault "missing", "empty" or "half" leaves it so (half: the first half of the whole file), and
-// the program still ends with status 0, as the real ones do on a full disk.
+// names it: a fault "missing", "empty" or "half" leaves it so (half: the first half of the whole file). The
+// programs then end with status 0, as the real ones do on a full disk; the one that `failing` names ends with
+// status 1 instead, after it has left its files so, as a real one does that stops at an error (before some
+// plots, in the middle of one, or after the last).
 struct PlotFault {
     std::string how;  // "missing", "empty" or "half"
     std::string file;
+};
+
+struct StandIns {
+    std::vector<PlotFault> faults;
+    std::string failing;  // "gnuplot", "epstopdf" or empty
 };
 
 // The whole file of its kind that the stand-ins write: as short as the kind allows, ending as the real
@@ -83,7 +96,7 @@ std::string stand_in_plot(const std::string& name) {
     return "%PDF-1.4\n%%EOF\n";
 }
 
-void write_stubs(const fs::path& bin, const std::vector<PlotFault>& faults = {}) {
+void write_stubs(const fs::path& bin, const StandIns& stand_ins = {}) {
     fs::create_directories(bin);
     for (const std::string extension : {"png", "ps", "eps", "tex", "pdf"}) {
         write_text(bin / ("whole." + extension), stand_in_plot("plot." + extension));
@@ -103,10 +116,16 @@ make_plot() {
     *) cat "$whole" > "$1" ;;
   esac
 }
+# end_run <program>: ends the stand-in, with status 1 when the file `failing` beside this script names it.
+end_run() {
+  if [ -f "$stubs/failing" ] && [ "$(cat "$stubs/failing")" = "$1" ]; then exit 1; fi
+  exit 0
+}
 )sh");
     std::string fault_lines;
-    for (const PlotFault& f : faults) fault_lines += f.how + " " + f.file + "\n";
-    if (!faults.empty()) write_text(bin / "faults", fault_lines);
+    for (const PlotFault& f : stand_ins.faults) fault_lines += f.how + " " + f.file + "\n";
+    if (!stand_ins.faults.empty()) write_text(bin / "faults", fault_lines);
+    if (!stand_ins.failing.empty()) write_text(bin / "failing", stand_ins.failing + "\n");
     write_text(bin / "gnuplot",
                "#!/bin/sh\n"
                "echo \"gnuplot $*\" >> commands.log\n"
@@ -117,14 +136,16 @@ make_plot() {
                " while IFS= read -r f; do\n"
                "  make_plot \"$f\"\n"
                "  case \"$f\" in *.tex) make_plot \"${f%.tex}.eps\" ;; esac\n"
-               "done\n");
+               "done\n"
+               "end_run gnuplot\n");
     write_text(bin / "epstopdf",
                "#!/bin/sh\n"
                "echo \"epstopdf $*\" >> commands.log\n"
                "for a in \"$@\"; do f=\"$a\"; done\n"
                "if [ ! -f \"$f\" ]; then echo \"epstopdf stand-in: no file $f\" >&2; exit 1; fi\n"
                "stubs=\"${0%/*}\"; . \"$stubs/plot_files.sh\"\n"
-               "make_plot \"${f%.*}.pdf\"\n");
+               "make_plot \"${f%.*}.pdf\"\n"
+               "end_run epstopdf\n");
     fs::permissions(bin / "gnuplot", fs::perms::owner_all);
     fs::permissions(bin / "epstopdf", fs::perms::owner_all);
 }
@@ -643,12 +664,6 @@ TEST(VelkorCommandLineFormat, APlotFormatThatTheDataCannotTakeIsWarnedAbout) {
     }
 }
 
-}  // namespace
-}  // namespace velkor
-
-namespace velkor {
-namespace {
-
 struct BadInput {
     std::string what;
     std::vector<std::string> args;
@@ -735,36 +750,33 @@ TEST(VelkorBadInput, MessageStatusOneAndNoOutput) {
     }
 }
 
-}  // namespace
-}  // namespace velkor
-
-#include "io/plot_files.h"
-
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
-
-namespace velkor {
-namespace {
-
 // The steady example in `format` (`wing.ini -o <format>`), with the stand-ins and their faults, or, with
-// `real`, with gnuplot and epstopdf from the system's PATH. Returns the run and every file it added or
-// changed; the run happens in `work`/run, which is left for the caller to look at.
+// `real`, with gnuplot and epstopdf from the system's PATH; `columns`, when given, replaces the names of the
+// data file's columns ("C_D C_L C_M"). Returns the run and every file it added or changed; the run happens in
+// `work`/run, which is left for the caller to look at.
 struct StudyRun {
     RunResult result;
     std::map<std::string, std::string> outputs;
 };
 
-StudyRun run_steady_example(const fs::path& work, const std::string& format, const std::vector<PlotFault>& faults,
-                            bool real = false) {
+StudyRun run_steady_example(const fs::path& work, const std::string& format, const StandIns& stand_ins,
+                            bool real = false, const std::string& columns = "") {
     fs::remove_all(work);
     const fs::path run_dir = work / "run";
     fs::create_directories(run_dir);
     fs::copy(fs::path(VELKOR_SOURCE_DIR) / "examples/steady", run_dir, fs::copy_options::recursive);
+    if (!columns.empty()) {
+        std::string data = slurp(run_dir / "forces.dat");
+        const std::string header = "\ncells C_D C_L C_M\n";
+        const std::size_t at = data.find(header);
+        EXPECT_NE(at, std::string::npos) << data;
+        if (at != std::string::npos) data.replace(at, header.size(), "\ncells " + columns + "\n");
+        write_text(run_dir / "forces.dat", data);
+    }
     if (real) {
         fs::create_directories(work / "bin");
     } else {
-        write_stubs(work / "bin", faults);
+        write_stubs(work / "bin", stand_ins);
     }
     const std::map<std::string, std::string> before = files_below(run_dir);
     StudyRun run;
@@ -776,60 +788,99 @@ StudyRun run_steady_example(const fs::path& work, const std::string& format, con
     return run;
 }
 
-
-// gnuplot and epstopdf that end with status 0 but leave a plot file missing, empty or cut in half: each such
-// file is named in a WARNING line, right after the run that should have made it (gnuplot's plots after
-// " Running gnuplot...", in the script's order, a pdf after its "Converting" line), and the run ends with
-// status 2. Every other output is the one of the run without faults; a pdf that is not whole keeps its source
-// picture, and a picture that is not whole is not converted (no line, no deletion of the old pdf, no
-// epstopdf). WIN output writes no file and looks for none.
+// gnuplot and epstopdf that leave a plot file missing, empty or cut in half, whether they then end with status 0
+// (as on a full disk) or with an error status: each such file is named in a WARNING line, right after the run
+// that should have made it (gnuplot's plots after " Running gnuplot...", in the script's order, a pdf after
+// its "Converting" line). The run ends with status 2, also when a program ends with an error status after it
+// has left every plot whole, which gets no WARNING line. Every other output is the one of the run without
+// faults. A picture is deleted only after an epstopdf run with status 0 that left its pdf whole: a pdf that is
+// not whole, or that a run with an error status made, keeps its picture. A picture that gnuplot did not make
+// whole is not converted (no "Converting" line, no epstopdf run) and stays as gnuplot left it; the pdf of an
+// earlier run would be deleted, and as a first run has none, the message of the run without faults that it
+// finds no pdf to delete is gone. WIN output writes no file and looks for none.
 TEST(VelkorPlotFiles, PlotsLeftMissingEmptyOrCutAreNotMade) {
     struct Case {
         std::string format;
+        std::string failing;  // the stand-in that ends with an error status, or empty
         std::vector<PlotFault> faults;
         std::vector<std::pair<std::string, std::string>> warnings;  // line of standard output → the line after it
-        std::vector<std::string> kept;  // source pictures that stay beside a pdf that is not whole
+        std::vector<std::string> kept;  // source pictures that stay: their pdf is not whole, or epstopdf failed
         std::string unconverted = "";   // the variable whose picture is not converted
     };
     const std::string running = " Running gnuplot...";
     auto converting = [](const std::string& what, const std::string& var) {
         return " Converting " + what + " to pdf for variable " + var + "...";
     };
+    auto not_made = [](const std::string& file, const std::string& fault) {
+        return " WARNING: plot " + file + " not made: " + (file.ends_with(".pdf") ? "epstopdf " : "gnuplot ") + fault;
+    };
+    const std::vector<std::string> eps = {"gnu_wing_C_D.eps", "gnu_wing_C_L.eps", "gnu_wing_C_M.eps"};
+    const std::vector<std::string> ps = {"gnu_wing_C_D.ps", "gnu_wing_C_L.ps", "gnu_wing_C_M.ps"};
     const std::vector<Case> cases = {
-        {"PNG", {{"half", "gnu_wing_C_L.png"}},
-         {{running, " WARNING: plot gnu_wing_C_L.png not made: gnuplot left it cut short"}}, {}},
-        {"PNG", {{"missing", "gnu_wing_C_M.png"}, {"empty", "gnu_wing_C_D.png"}},
-         {{running, " WARNING: plot gnu_wing_C_D.png not made: gnuplot left it empty"},
-          {" WARNING: plot gnu_wing_C_D.png not made: gnuplot left it empty",
-           " WARNING: plot gnu_wing_C_M.png not made: gnuplot did not write it"}},
+        // Programs that end with status 0.
+        {"PNG", "", {{"half", "gnu_wing_C_L.png"}}, {{running, not_made("gnu_wing_C_L.png", "left it cut short")}}, {}},
+        {"PNG", "", {{"missing", "gnu_wing_C_M.png"}, {"empty", "gnu_wing_C_D.png"}},
+         {{running, not_made("gnu_wing_C_D.png", "left it empty")},
+          {not_made("gnu_wing_C_D.png", "left it empty"), not_made("gnu_wing_C_M.png", "did not write it")}},
          {}},
-        {"PS", {{"missing", "gnu_wing_C_M.ps"}},
-         {{running, " WARNING: plot gnu_wing_C_M.ps not made: gnuplot did not write it"}}, {}},
-        {"TEX", {{"empty", "gnu_wing_C_L.tex"}},
-         {{running, " WARNING: plot gnu_wing_C_L.tex not made: gnuplot left it empty"}}, {}},
-        {"TEX", {{"half", "gnu_wing_C_D.eps"}},
-         {{running, " WARNING: plot gnu_wing_C_D.eps not made: gnuplot left it cut short"}}, {}, "C_D"},
-        {"PDF", {{"empty", "gnu_wing_C_M.ps"}},
-         {{running, " WARNING: plot gnu_wing_C_M.ps not made: gnuplot left it empty"}}, {}, "C_M"},
-        {"TEX", {{"empty", "gnu_wing_C_M.pdf"}},
-         {{converting("eps", "C_M"), " WARNING: plot gnu_wing_C_M.pdf not made: epstopdf left it empty"}},
-         {"gnu_wing_C_M.eps"}},
-        {"PDF", {{"half", "gnu_wing_C_L.pdf"}},
-         {{converting("ps", "C_L"), " WARNING: plot gnu_wing_C_L.pdf not made: epstopdf left it cut short"}},
-         {"gnu_wing_C_L.ps"}},
-        {"PDF", {{"missing", "gnu_wing_C_D.pdf"}, {"missing", "gnu_wing_C_M.pdf"}},
-         {{converting("ps", "C_D"), " WARNING: plot gnu_wing_C_D.pdf not made: epstopdf did not write it"},
-          {converting("ps", "C_M"), " WARNING: plot gnu_wing_C_M.pdf not made: epstopdf did not write it"}},
+        {"PS", "", {{"missing", "gnu_wing_C_M.ps"}}, {{running, not_made("gnu_wing_C_M.ps", "did not write it")}}, {}},
+        {"TEX", "", {{"empty", "gnu_wing_C_L.tex"}}, {{running, not_made("gnu_wing_C_L.tex", "left it empty")}}, {}},
+        {"TEX", "", {{"half", "gnu_wing_C_D.eps"}}, {{running, not_made("gnu_wing_C_D.eps", "left it cut short")}},
+         {}, "C_D"},
+        {"PDF", "", {{"empty", "gnu_wing_C_M.ps"}}, {{running, not_made("gnu_wing_C_M.ps", "left it empty")}}, {},
+         "C_M"},
+        {"TEX", "", {{"empty", "gnu_wing_C_M.pdf"}},
+         {{converting("eps", "C_M"), not_made("gnu_wing_C_M.pdf", "left it empty")}}, {"gnu_wing_C_M.eps"}},
+        {"PDF", "", {{"half", "gnu_wing_C_L.pdf"}},
+         {{converting("ps", "C_L"), not_made("gnu_wing_C_L.pdf", "left it cut short")}}, {"gnu_wing_C_L.ps"}},
+        {"PDF", "", {{"missing", "gnu_wing_C_D.pdf"}, {"missing", "gnu_wing_C_M.pdf"}},
+         {{converting("ps", "C_D"), not_made("gnu_wing_C_D.pdf", "did not write it")},
+          {converting("ps", "C_M"), not_made("gnu_wing_C_M.pdf", "did not write it")}},
          {"gnu_wing_C_D.ps", "gnu_wing_C_M.ps"}},
-        {"WIN", {{"missing", "gnu_wing_C_D"}, {"empty", "gnu_wing_C_L.png"}}, {}, {}},
+        {"WIN", "", {{"missing", "gnu_wing_C_D"}, {"empty", "gnu_wing_C_L.png"}}, {}, {}},
+        // gnuplot ends with an error status after every plot is whole: no line, the pdfs made as without faults.
+        {"PNG", "gnuplot", {}, {}, {}},
+        {"PS", "gnuplot", {}, {}, {}},
+        {"TEX", "gnuplot", {}, {}, {}},
+        {"PDF", "gnuplot", {}, {}, {}},
+        {"WIN", "gnuplot", {}, {}, {}},
+        // gnuplot ends with an error status in the middle of a plot, or before the last ones.
+        {"PNG", "gnuplot", {{"half", "gnu_wing_C_L.png"}, {"missing", "gnu_wing_C_M.png"}},
+         {{running, not_made("gnu_wing_C_L.png", "left it cut short")},
+          {not_made("gnu_wing_C_L.png", "left it cut short"), not_made("gnu_wing_C_M.png", "did not write it")}},
+         {}},
+        {"PS", "gnuplot", {{"half", "gnu_wing_C_D.ps"}, {"missing", "gnu_wing_C_L.ps"}, {"missing", "gnu_wing_C_M.ps"}},
+         {{running, not_made("gnu_wing_C_D.ps", "left it cut short")},
+          {not_made("gnu_wing_C_D.ps", "left it cut short"), not_made("gnu_wing_C_L.ps", "did not write it")},
+          {not_made("gnu_wing_C_L.ps", "did not write it"), not_made("gnu_wing_C_M.ps", "did not write it")}},
+         {}},
+        {"TEX", "gnuplot", {{"half", "gnu_wing_C_L.eps"}},
+         {{running, not_made("gnu_wing_C_L.eps", "left it cut short")}}, {}, "C_L"},
+        {"TEX", "gnuplot", {{"missing", "gnu_wing_C_M.tex"}, {"missing", "gnu_wing_C_M.eps"}},
+         {{running, not_made("gnu_wing_C_M.tex", "did not write it")},
+          {not_made("gnu_wing_C_M.tex", "did not write it"), not_made("gnu_wing_C_M.eps", "did not write it")}},
+         {}, "C_M"},
+        {"PDF", "gnuplot", {{"half", "gnu_wing_C_D.ps"}}, {{running, not_made("gnu_wing_C_D.ps", "left it cut short")}},
+         {}, "C_D"},
+        // epstopdf ends with an error status: every picture is kept, whole pdfs get no line.
+        {"TEX", "epstopdf", {}, {}, eps},
+        {"PDF", "epstopdf", {}, {}, ps},
+        {"TEX", "epstopdf", {{"half", "gnu_wing_C_D.pdf"}},
+         {{converting("eps", "C_D"), not_made("gnu_wing_C_D.pdf", "left it cut short")}}, eps},
+        {"PDF", "epstopdf", {{"empty", "gnu_wing_C_M.pdf"}},
+         {{converting("ps", "C_M"), not_made("gnu_wing_C_M.pdf", "left it empty")}}, ps},
+        {"PDF", "epstopdf", {{"missing", "gnu_wing_C_L.pdf"}},
+         {{converting("ps", "C_L"), not_made("gnu_wing_C_L.pdf", "did not write it")}}, ps},
     };
     const fs::path work = fs::temp_directory_path() / ("velkor_plot_files_" + std::to_string(::getpid()));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.format + ", " + c.faults.front().how + " " + c.faults.front().file);
+        std::string trace = c.format + (c.failing.empty() ? "" : ", " + c.failing + " fails");
+        for (const PlotFault& f : c.faults) trace += ", " + f.how + " " + f.file;
+        SCOPED_TRACE(trace);
         const StudyRun clean = run_steady_example(work, c.format, {});
         ASSERT_EQ(clean.result.status, 0);
-        const StudyRun faulty = run_steady_example(work, c.format, c.faults);
-        EXPECT_EQ(faulty.result.status, c.warnings.empty() ? 0 : 2);
+        const StudyRun faulty = run_steady_example(work, c.format, {c.faults, c.failing});
+        EXPECT_EQ(faulty.result.status, c.warnings.empty() && c.failing.empty() ? 0 : 2);
         auto without = [](std::string text, const std::string& part) {
             const std::size_t at = text.find(part);
             EXPECT_NE(at, std::string::npos) << part;
@@ -921,6 +972,96 @@ struct RemovedAtEnd {
         fs::remove_all(dir, ec);
     }
 };
+
+// A plot file without its dates: the lines of gnuplot's PostScript that name the time of the run (the comment
+// "%%CreationDate:" and the entry "/CreationDate" of its dictionary) are left out; every other byte is kept.
+std::string without_creation_dates(const std::string& plot) {
+    std::string kept;
+    for (std::size_t at = 0; at < plot.size();) {
+        const std::size_t end = std::min(plot.find('\n', at), plot.size() - 1) + 1;
+        const std::string line = plot.substr(at, end - at);
+        if (line.find("CreationDate") == std::string::npos) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+// Variables whose names give one plot file name, with the real gnuplot in PS and PNG: the later variable's
+// files replace the earlier one's, as a WARNING line after the data file's lines says, and the earlier plot is
+// left out of the script, so that gnuplot writes each plot file once. (gnuplot opens the next output before it
+// closes the last one: a PostScript file written twice would end with the earlier plot's last buffered bytes
+// behind the later plot, and be found cut short.) Every plot and Tecplot file is then the one that the
+// variable of its name makes when the earlier ones have other names (C_X, C_Y), byte for byte but the
+// PostScript dates; so is the screen, with the WARNING lines added; no plot is named as not made, and the run
+// ends with status 0.
+TEST(VelkorPlotFiles, OnePlotFileNameOfTwoVariablesIsWrittenOnce) {
+#ifndef VELKOR_GNUPLOT
+    GTEST_SKIP() << "gnuplot is not installed";
+#else
+    struct Case {
+        std::string columns;                // the names of the data file's columns
+        std::string apart;                  // the same but the earlier of the shared name, renamed
+        std::vector<std::string> warnings;  // the lines after "solution data given in ascending step size order"
+    };
+    auto same_files = [](const std::string& earlier, const std::string& later) {
+        return " WARNING: variables C_D (" + earlier + ") and C_D (" + later +
+               ") get the same output files (tec_wing_C_D.dat); the second replaces the first";
+    };
+    const std::vector<Case> cases = {
+        {"C_L C_D C_D", "C_L C_X C_D", {same_files("2", "3")}},
+        {"C_M C_D C_D", "C_M C_X C_D", {same_files("2", "3")}},
+        {"C_D C_D C_D", "C_X C_Y C_D", {same_files("1", "2"), same_files("1", "3")}},
+    };
+    // The plot and Tecplot files of a run but those of the names that `renamed` holds, without their dates.
+    auto plots_and_tables = [](const StudyRun& run, const std::map<std::string, std::string>& renamed) {
+        std::map<std::string, std::string> files;
+        for (const auto& [file, text] : run.outputs) {
+            if (!file.starts_with("gnu_") && !file.starts_with("tec_")) continue;
+            bool of_renamed = false;
+            for (const auto& [apart_name, name] : renamed) of_renamed |= file.find(apart_name) != std::string::npos;
+            if (!of_renamed) files[file] = without_creation_dates(text);
+        }
+        return files;
+    };
+    const fs::path work = fs::temp_directory_path() / ("velkor_shared_plot_" + std::to_string(::getpid()));
+    const RemovedAtEnd removed{work};
+    for (const Case& c : cases) {
+        for (const std::string format : {"PS", "PNG"}) {
+            SCOPED_TRACE(c.columns + ", " + format);
+            const StudyRun apart = run_steady_example(work / "apart", format, {}, true, c.apart);
+            ASSERT_EQ(apart.result.status, 0);
+            const StudyRun shared = run_steady_example(work / "shared", format, {}, true, c.columns);
+            EXPECT_EQ(shared.result.status, 0);
+            EXPECT_EQ(shared.result.err, "");
+
+            // The renamed columns, each with the name it stands for, by their places in the header.
+            std::istringstream names(c.columns), apart_names(c.apart);
+            std::map<std::string, std::string> renamed;
+            for (std::string name, apart_name; names >> name && apart_names >> apart_name;) {
+                if (name != apart_name) renamed[apart_name] = name;
+            }
+            std::string out = comparable_stdout(apart.result.out);
+            for (const auto& [apart_name, name] : renamed) {
+                for (std::size_t at = out.find(apart_name); at != std::string::npos; at = out.find(apart_name, at)) {
+                    out.replace(at, apart_name.size(), name);
+                }
+            }
+            const std::string before = "\nsolution data given in ascending step size order\n";
+            const std::size_t at = out.find(before);
+            ASSERT_NE(at, std::string::npos) << out;
+            std::string warnings;
+            for (const std::string& line : c.warnings) warnings += line + "\n";
+            out.insert(at + before.size(), warnings);
+            EXPECT_EQ(comparable_stdout(shared.result.out), out);
+            EXPECT_EQ(shared.result.out.find("not made"), std::string::npos) << shared.result.out;
+
+            const std::map<std::string, std::string> expected = plots_and_tables(apart, renamed);
+            EXPECT_TRUE(expected.contains("gnu_wing_C_D." + std::string(format == "PS" ? "ps" : "png")));
+            EXPECT_EQ(plots_and_tables(shared, {}), expected);
+        }
+    }
+#endif
+}
 
 // A tmpfs of the given size (such as "64k") mounted on `work`/run, holding a copy of the steady example; it is
 // unmounted and `work` removed when the object ends. Mounting needs privileges a test machine may lack:
@@ -1020,11 +1161,29 @@ TEST(VelkorPlotFiles, SmallDiskWithTheRealGnuplot) {
 #endif
 }
 
+// What epstopdf left of a pdf of which a run on an ample disk made `ample`, told apart by its bytes alone: ""
+// when it is whole, else the fault of its WARNING line. Two runs write a pdf alike up to its first date; the
+// dates and ids after it differ, and so may the size (an id is written as a hexadecimal or as a literal string,
+// whichever is shorter). So a pdf is whole when it ends with the line "%%EOF", as the ample one does, and what
+// there is of any pdf holds the ample one's bytes up to the first date, or a first part of them.
+std::string pdf_fault_left(const fs::path& file, const std::string& ample) {
+    EXPECT_TRUE(ample.ends_with("\n%%EOF\n"));
+    if (!fs::exists(file)) return "did not write it";
+    const std::string bytes = slurp(file);
+    if (bytes.empty()) return "left it empty";
+    const std::size_t alike = std::min({ample.find("Date"), ample.size(), bytes.size()});
+    EXPECT_TRUE(bytes.compare(0, alike, ample, 0, alike) == 0) << file << " differs from the ample run's pdf";
+    return bytes.ends_with("\n%%EOF\n") || bytes.ends_with("\n%%EOF") ? "" : "left it cut short";
+}
+
 // The trial of a small disk with the real gnuplot and epstopdf: the steady example in PDF run again on a tmpfs
-// of 112 KiB that holds the pdfs of an earlier run. gnuplot cannot write every ps picture whole; each that is
-// not is named, left as gnuplot left it, and not converted, and the earlier run's pdf of it is deleted. Every
-// picture that is whole is converted; it is deleted only beside a whole pdf, and a pdf that is not whole is
-// named. The run ends with status 2.
+// of 164 KiB that holds earlier pdfs of C_L and C_M, 24 KiB each. gnuplot cannot write every ps picture whole;
+// each that is not is named, left as gnuplot left it, and not converted, and the earlier pdf of it is deleted.
+// Every picture that is whole is converted; it is deleted only beside a whole pdf, which gets no line, and a pdf
+// that is not whole is named after its "Converting" line (behind what epstopdf says of its failure) with what
+// epstopdf left of it, read from its bytes, and keeps its picture. The disk holds both: the first conversion,
+// that of C_D, has no earlier pdf to delete and finds the disk full, and that of C_L gets room to spare from
+// the earlier pdf it deletes. The run ends with status 2.
 TEST(VelkorPlotFiles, SmallDiskWithTheRealConversion) {
 #if !defined(VELKOR_GNUPLOT) || !defined(VELKOR_EPSTOPDF)
     GTEST_SKIP() << "gnuplot or epstopdf is not installed";
@@ -1033,38 +1192,54 @@ TEST(VelkorPlotFiles, SmallDiskWithTheRealConversion) {
     const RemovedAtEnd removed{base};
     const StudyRun ample = ample_run(base, "PDF");
     ASSERT_EQ(ample.result.status, 0);
-    const SmallDisk disk(base / "small", "112k");
+    const SmallDisk disk(base / "small", "164k");
     if (!disk.refused.empty()) GTEST_SKIP() << disk.refused;
-    for (const std::string var : {"C_D", "C_L", "C_M"}) {
-        write_text(disk.dir() / ("gnu_wing_" + var + ".pdf"), ample.outputs.at("gnu_wing_" + var + ".pdf"));
+    for (const std::string var : {"C_L", "C_M"}) {
+        write_text(disk.dir() / ("gnu_wing_" + var + ".pdf"), std::string(24 * 1024, 'x'));
     }
     const RunResult r = disk.run("PDF");
     EXPECT_EQ(r.status, 2);
     const std::string screen = disk.screen();
     int pictures_not_made = 0;
+    int pdfs_not_made = 0;
+    int pdfs_made = 0;
     for (const std::string var : {"C_D", "C_L", "C_M"}) {
         SCOPED_TRACE(var);
         const fs::path ps = disk.dir() / ("gnu_wing_" + var + ".ps");
         const fs::path pdf = disk.dir() / ("gnu_wing_" + var + ".pdf");
         const std::string ps_line = "\n WARNING: plot " + ps.filename().string() + " not made: gnuplot ";
+        const std::string pdf_line = "\n WARNING: plot " + pdf.filename().string() + " not made: epstopdf ";
         const std::string converting = "\n Converting ps to pdf for variable " + var + "...\n";
         if (screen.find(ps_line) != std::string::npos) {
             ++pictures_not_made;
             EXPECT_NE(plot_file_state(ps.string()), PlotFileState::whole);
             EXPECT_EQ(screen.find(converting), std::string::npos) << screen;
+            EXPECT_EQ(screen.find(pdf_line), std::string::npos) << screen;
             EXPECT_FALSE(fs::exists(pdf));
             continue;
         }
-        EXPECT_NE(screen.find(converting), std::string::npos) << screen;
-        if (!fs::exists(ps)) {
-            // Converted: a whole pdf, and no line for it.
-            EXPECT_EQ(plot_file_state(pdf.string()), PlotFileState::whole);
-            EXPECT_EQ(screen.find("WARNING: plot " + pdf.filename().string()), std::string::npos) << screen;
+        const std::size_t at = screen.find(converting);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "not converted:\n" << screen;
+            continue;
+        }
+        // What the screen shows of this conversion: up to the next one, or to the end.
+        const std::size_t next = screen.find("\n Converting ", at + 1);
+        const std::string conversion = screen.substr(at, next == std::string::npos ? next : next + 1 - at);
+        const std::string fault = pdf_fault_left(pdf, ample.outputs.at(pdf.filename().string()));
+        if (fault.empty()) {
+            ++pdfs_made;
+            EXPECT_EQ(screen.find(pdf_line), std::string::npos) << screen;
+            EXPECT_FALSE(fs::exists(ps));
         } else {
+            ++pdfs_not_made;
+            EXPECT_NE(conversion.find(pdf_line + fault + "\n"), std::string::npos) << screen;
             EXPECT_EQ(plot_file_state(ps.string()), PlotFileState::whole);
         }
     }
     EXPECT_GE(pictures_not_made, 1) << screen;
+    EXPECT_GE(pdfs_not_made, 1) << screen;
+    EXPECT_GE(pdfs_made, 1) << screen;
 #endif
 }
 
