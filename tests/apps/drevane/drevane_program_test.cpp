@@ -2,6 +2,7 @@
 // file it writes, in a fresh working directory. gnuplot is a stand-in on a private PATH that logs its call;
 // the bundled examples are run once through the real gnuplot when it is installed.
 #include "../../io/scratch_dir.h"
+#include "../plot_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ namespace velkor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::fault_left;
 using testing_support::ScratchDir;
 using testing_support::slurp;
 using testing_support::write_text;
@@ -890,19 +892,6 @@ TEST_F(DrevaneProgram, PlotsLeftMissingEmptyOrCutAreNotMade) {
             EXPECT_EQ(written("gnu_tower_moment_C_m.png"), png);
         }
     }
-}
-
-// What gnuplot left of a plot file, judged from its bytes against the `whole` plot of a run on an ample disk,
-// as the WARNING line names it: "did not write it" when it is missing, "" when it is that plot, "left it
-// empty", or "left it cut short", when it must be a first part of that plot.
-std::string fault_left(const fs::path& file, const std::string& whole) {
-    if (!fs::exists(file)) return "did not write it";
-    const std::string bytes = slurp(file);
-    if (bytes == whole) return "";
-    if (bytes.empty()) return "left it empty";
-    EXPECT_LT(bytes.size(), whole.size()) << file;
-    EXPECT_EQ(bytes, whole.substr(0, bytes.size())) << file;
-    return "left it cut short";
 }
 
 // The trial of a small disk with the real gnuplot: wing_forces.dat on a tmpfs of 100 KiB, the screen report

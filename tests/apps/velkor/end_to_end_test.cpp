@@ -13,6 +13,7 @@
 //
 // VELKOR_UPDATE_GOLDENS=1 writes the expected files from the runs instead; they are then read line by
 // line against the layouts before they are committed.
+#include "../plot_bytes.h"
 #include "io/plot_files.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ namespace velkor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::fault_left;
 
 const fs::path cases_dir = fs::path(VELKOR_TEST_DATA_DIR).parent_path() / "cases";
 
@@ -1108,19 +1110,6 @@ StudyRun ample_run(const fs::path& base, const std::string& format) {
     StudyRun ample = run_steady_example(base / "ample", format, {}, true);
     fs::remove_all(base / "ample");
     return ample;
-}
-
-// What gnuplot left of a plot that a run on an ample disk makes as `whole`, told apart by its bytes alone:
-// "" when it is that plot, else the fault of its WARNING line. What is there of a plot cut short is a first
-// part of the whole plot.
-std::string fault_left(const fs::path& file, const std::string& whole) {
-    if (!fs::exists(file)) return "did not write it";
-    const std::string bytes = slurp(file);
-    if (bytes == whole) return "";
-    if (bytes.empty()) return "left it empty";
-    EXPECT_LT(bytes.size(), whole.size()) << file;
-    EXPECT_EQ(bytes, whole.substr(0, bytes.size())) << file;
-    return "left it cut short";
 }
 
 // The trial of a small disk with the real gnuplot: the steady example in PNG on a tmpfs of 64 KiB that a file
