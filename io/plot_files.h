@@ -17,8 +17,8 @@
 // them none of these endings stands before the end of the whole file (the IEND bytes aside, should a PNG's
 // compressed data hold them by chance), so every first part of one is found cut short. The rules take more
 // than these files, and there a first part can pass for whole: a PostScript file of ten pages or more cut
-// inside the digits of its page count, or an eps picture with comment lines after its trailer cut after one
-// of them.
+// inside the digits of its page count, or an eps picture with comment lines after its trailer cut after the
+// trailer line or after one of them.
 #pragma once
 
 #include <string>

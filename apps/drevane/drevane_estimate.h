@@ -76,8 +76,8 @@ struct Window {
 // tolused = the 1.01-fold change. When nskip ≥ i_last: iend = niter, tolused = the last change.
 Window drevane_window(std::span<const double> dphi, int nskip, double tolerance, bool auto_mode);
 
-// Per variable: true when a later variable has the same file root (drevane_file_root) and a window that
-// gives a fit, so that it writes its Tecplot file over this one's. Its files replace this one's: this
+// Per variable: true when a later variable has the same file root (drevane_file_root) and a window with
+// enough data lines (WindowKind::ok), so that it writes its Tecplot file over this one's. Its files replace this one's: this
 // variable's plot is left out, so that gnuplot writes each plot file once (it opens the next output before it
 // closes the last one, so a name set twice would end the later plot with the earlier one's last buffered
 // bytes), and the shared plot is the later variable's, or none when the later one gets none (a diverging

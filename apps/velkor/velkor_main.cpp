@@ -148,7 +148,7 @@ void steady_outputs(Run& run) {
     // plot is left out (no plot commands, no conversion) in every format whose plot is a file. gnuplot then
     // writes each plot file once: it opens the next output before it closes the last one, so a name set
     // twice would end the later plot with the earlier one's last buffered bytes; and with TEX and PDF output
-    // the later conversion would find no picture left. WIN draws every plot in a window of its own.
+    // the later conversion would find no picture left. WIN output writes no file and keeps every block.
     const bool plot_files = ua.io_option_output != io_output_win;
     const std::vector<bool> replaced = replaced_by_later(ua);
     std::vector<int> left_out;  // variables without plot commands in the script

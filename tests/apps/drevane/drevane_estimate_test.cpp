@@ -368,7 +368,7 @@ TEST(DrevaneEstimate, FileRoots) {
 }
 
 // A variable's plot is left out when a later variable with the same file root writes its files (its window
-// gives a fit), so that gnuplot writes each plot file once. The roots are compared as file names: a "/"
+// has enough data lines), so that gnuplot writes each plot file once. The roots are compared as file names: a "/"
 // against a "div" and trailing blanks match, letter case does not. A later variable without a fit window
 // (constant, too few data lines) writes nothing and replaces nothing, so an earlier one keeps its plot; of
 // three with one root, each is replaced by the last one after it that writes.
