@@ -76,13 +76,13 @@ struct Window {
 // tolused = the 1.01-fold change. When nskip ≥ i_last: iend = niter, tolused = the last change.
 Window drevane_window(std::span<const double> dphi, int nskip, double tolerance, bool auto_mode);
 
-// Per variable: true when a later variable has the same file root (drevane_file_root) and a window with
-// enough data lines (WindowKind::ok), so that it writes its Tecplot file over this one's. Its files replace this one's: this
-// variable's plot is left out, so that gnuplot writes each plot file once (it opens the next output before it
-// closes the last one, so a name set twice would end the later plot with the earlier one's last buffered
-// bytes), and the shared plot is the later variable's, or none when the later one gets none (a diverging
-// fit, a Tecplot file that could not be written). A later variable that writes no files (constant, or too
-// few data lines in its window) replaces nothing.
+// Per variable: true when a later variable has the same file root (drevane_file_root) and a window with enough
+// data lines (WindowKind::ok), so that it writes its Tecplot file over this one's. Its files replace this
+// one's: this variable's plot is left out, so that gnuplot writes each plot file once (it opens the next
+// output before it closes the last one, so a name set twice would end the later plot with the earlier one's
+// last buffered bytes), and the shared plot is the later variable's, or none when the later one gets none (a
+// diverging fit, a Tecplot file that could not be written). A later variable that writes no files (constant,
+// or too few data lines in its window) replaces nothing.
 std::vector<bool> drevane_replaced_plots(const DrevaneRun& run, std::span<const Window> windows);
 
 // A run of small changes takes the last larger one: for data lines 2 … iend (1-based), a change below
@@ -108,14 +108,14 @@ std::string drevane_percentage_text(double err_it, double phi_end, bool changes)
 // ·iend − iend)), k = 1 … 100: the last point is (IT(iend), dphi_fit).
 std::string drevane_fit_zone(double p, double tolused, double dphi_fit, std::int32_t it_end, int iend);
 
-// The steps after the start line: the screen table header, the plot range, the gnuplot script's header
-// and the TeX table's opening lines, every variable (window, Tecplot file, fit, screen row, table row,
-// plot commands, but none for a variable whose files a later one replaces: drevane_replaced_plots), the
-// closing lines of the TeX table. False when an output file could not be written (each
-// such failure is reported where it happens; a variable whose Tecplot file cannot be written whole, its
-// close included, is left out: an ERROR line instead of its screen row, no table row, no plot commands)
-// or a variable was left out with an ERROR line (too few data lines in its window). `script` keeps the
-// first failed write of the gnuplot script, which ends its writing.
+// The steps after the start line: the screen table header, the plot range, the gnuplot script's header and the
+// TeX table's opening lines, every variable (window, Tecplot file, fit, screen row, table row, plot commands,
+// but none for a variable whose files a later one replaces: drevane_replaced_plots), the closing lines of the
+// TeX table. False when an output file could not be written (each such failure is reported where it happens; a
+// variable whose Tecplot file cannot be written whole, its close included, is left out: an ERROR line instead
+// of its screen row, no table row, no plot commands) or a variable was left out with an ERROR line (too few
+// data lines in its window). `script` keeps the first failed write of the gnuplot script, which ends its
+// writing.
 bool drevane_analyse(DrevaneRun& run, GnuplotScript& script);
 
 // gnuplot on the script: every plot of the run. False when gnuplot ended with an error status or left a plot
